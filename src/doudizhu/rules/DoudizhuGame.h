@@ -1,0 +1,164 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace SorrelDesktop {
+
+// One Doudizhu table of three seats: the card model, the round, the computer
+// turns and the browsing of seat 0's hand. Seat 0 is the local player, seat 1
+// acts after seat 0 ("下家"), seat 2 before it ("上家").
+class DoudizhuGame {
+public:
+    // Per-rank card counts, rank 0 ("3") to 14 (big joker).
+    using Cards = std::array<int, 15>;
+
+    static constexpr int SINGLE = 1;
+    static constexpr int PAIR = 2;
+    static constexpr int TRIPLE = 3;
+    static constexpr int TRIPLE_ONE = 4;
+    static constexpr int TRIPLE_PAIR = 5;
+    static constexpr int STRAIGHT = 6;
+    static constexpr int PAIR_RUN = 7;
+    static constexpr int TRIPLE_RUN = 8;
+    static constexpr int PLANE_ONE = 9;
+    static constexpr int PLANE_PAIR = 10;
+    static constexpr int FOUR_ONE = 11;
+    static constexpr int FOUR_PAIR = 12;
+    static constexpr int BOMB = 13;
+    static constexpr int ROCKET = 14;
+
+    static constexpr int IDLE = 0;
+    static constexpr int BID = 1;
+    static constexpr int PLAY = 2;
+    static constexpr int END = 3;
+    static constexpr int DOUBLE = 4;
+    static constexpr int PREVIEW = 5;
+
+    static const std::array<std::string, 15> RANKS;
+    static const std::array<std::string, 15> TYPES;
+    static const std::array<std::string, 24> MaleNames;
+    static const std::array<std::string, 24> FemaleNames;
+
+    // One reading of a card set as one combination.
+    struct Move {
+        Move(const Cards& cards, int type, int high, int span);
+
+        Cards cards;
+        int type;
+        int high;
+        int span;
+        int size;
+
+        std::string describe() const;
+    };
+
+    explicit DoudizhuGame(std::int64_t seed);
+
+    // Card model. Spans accept any length so that outside input (a vector of
+    // the wrong size) is refused rather than read past its end.
+    static int count(std::span<const int> cards);
+    static bool validCards(std::span<const int> cards);
+    static std::string setKey(std::span<const int> cards);
+    static std::string group(int rank, int n);
+    static std::string describeCards(std::span<const int> cards);
+    static std::vector<Move> classify(std::span<const int> c);
+    static bool beats(const Move& move, const std::optional<Move>& previous);
+
+    // Every distinct set the hand can play over target (absent: a free lead).
+    static std::vector<Move> legalMoves(std::span<const int> hand, const std::optional<Move>& target);
+
+    // The round. Acting operations return "" when taken, a refusal otherwise.
+    void start();
+    std::vector<int> bidOptions() const;
+    static std::string bidLabel(int value);
+    std::string bid(int player, int value);
+    std::vector<int> choiceOptions() const;
+    std::string choiceLabel(int value) const;
+    std::string choose(int player, int value);
+    std::string chooseDouble(int player, int value);
+    std::string play(int player, std::span<const int> cards);
+    std::string pass(int player);
+    int handCount(int player) const;
+    int multiplier() const;
+    int pairMultiplier(int farmer) const;
+    std::string scoreSummary() const;
+    void finishSession();
+    std::string name(int player) const;
+    static std::string seat(int player);
+    std::string turnPrompt() const;
+    std::string briefTurn() const;
+    std::string playerInfo(int player) const;
+    std::string lastPlaySummary() const;
+    std::string status() const;
+
+    // Computer seats.
+    int aiBid(int player) const;
+    int aiDouble(int player) const;
+    Cards chooseAiCards(int player) const;
+    void stepComputer();
+
+    // Browsing and lifting seat 0's hand.
+    int firstRank() const;
+    int available(int rank) const;
+    std::string currentCard() const;
+    std::string browse(int direction);
+    std::string browseEnd(bool last);
+    std::string lift(bool whole);
+    std::string lower();
+
+    int previewRemainingSeconds = 0;
+    std::array<Cards, 3> hands{};
+    Cards bottom{};
+    Cards discarded{};
+    Cards selected{};
+    std::mt19937 random;
+    int phase = IDLE;
+    int turn = 0;
+    int landlord = -1;
+    int bidder = -1;
+    int highBid = 0;
+    int bidCount = 0;
+    int passCount = 0;
+    int winner = -1;
+    int cursor = 0;
+    std::optional<Move> target;
+    int targetPlayer = -1;
+    std::optional<Move> lastPlay;
+    int lastPlayer = -1;
+    std::string message;
+    std::string effect;
+    int dealNumber = 0;
+    std::array<std::string, 3> voices;
+    std::array<std::string, 3> players;
+    std::vector<std::string> voiceCues;
+    std::array<int, 3> doubleChoices{-1, -1, -1};
+    int doubleCount = 0;
+    std::array<int, 3> playCounts{};
+    int bombCount = 0;
+    int rocketCount = 0;
+    bool spring = false;
+    int rulesVersion = 1;
+    int baseScore = 100;
+    std::optional<std::array<int, 3>> networkCounts;
+
+private:
+    struct SeenSet;  // set keys already offered, private to one legalMoves call
+
+    static bool pairWings(const Cards& c, int start, int end);
+    static void candidate(std::vector<Move>& moves, SeenSet& seen, const Cards& cards,
+                          const std::optional<Move>& target);
+    static void wings(const Cards& hand, Cards& cards, int start, int end, int left, int unit,
+                      int rank, std::vector<Move>& moves, SeenSet& seen,
+                      const std::optional<Move>& target);
+    int draw(int bound);
+    void chooseCompanions();
+    int strength(int player) const;
+};
+
+}  // namespace SorrelDesktop
