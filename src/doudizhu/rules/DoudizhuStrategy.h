@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "doudizhu/rules/DoudizhuGame.h"
+
+namespace SorrelDesktop {
+
+// How a computer seat chooses its cards: every legal move is scored by shape, card
+// value, the danger of being beaten and the table situation, and the best few are
+// re-ranked by how many plays the rest of the hand still needs.
+class DoudizhuStrategy {
+  public:
+    using Cards = DoudizhuGame::Cards;
+    using Move = DoudizhuGame::Move;
+
+    // The cards to play, or an empty set to pass. An absent target is a free lead;
+    // counts are the hand sizes of seats 0, 1 and 2.
+    static Cards Choose(const Cards& hand, const std::optional<Move>& target, int targetPlayer,
+                        int player, int landlord, const std::array<int, 3>& counts,
+                        const std::optional<Cards>& discarded);
+
+    // Whether a hand of limit cards drawn from the unseen cards could beat move.
+    static bool CouldBeat(const Cards& unseen, int limit, const Move& move);
+
+  private:
+    // Endgame positions already solved in one Choose call, keyed by packed counts.
+    using Cache = std::unordered_map<std::uint64_t, int>;
+
+    static int Shape(const Cards& hand);
+    static int Endgame(const Cards& h, Cache& cache, int& budget);
+    static int Compare(const Cards& a, const Cards& b);
+
+    friend struct DoudizhuStrategyProbe;
+};
+
+}  // namespace SorrelDesktop

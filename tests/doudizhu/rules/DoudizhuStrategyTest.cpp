@@ -1,0 +1,178 @@
+#include "doudizhu/rules/DoudizhuStrategy.h"
+
+#include <gtest/gtest.h>
+
+#include "TestHands.h"
+
+namespace SorrelDesktop {
+
+// Reaches the strategy's private estimates.
+struct DoudizhuStrategyProbe {
+    using Cache = DoudizhuStrategy::Cache;
+    static int Shape(const DoudizhuGame::Cards& hand) { return DoudizhuStrategy::Shape(hand); }
+    static int Endgame(const DoudizhuGame::Cards& hand, Cache& cache, int& budget) {
+        return DoudizhuStrategy::Endgame(hand, cache, budget);
+    }
+    static int Compare(const DoudizhuGame::Cards& a, const DoudizhuGame::Cards& b) {
+        return DoudizhuStrategy::Compare(a, b);
+    }
+};
+
+namespace {
+
+using Cards = DoudizhuGame::Cards;
+using Move = DoudizhuGame::Move;
+using Probe = DoudizhuStrategyProbe;
+using TestHands::handOf;
+using TestHands::moveOf;
+
+const Cards nothing{};
+
+TEST(DoudizhuStrategyTest, PlaysTheWholeHandWhenItIsOneCombinationThatBeats) {
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("34567"), std::nullopt, -1, 1, 1, {10, 5, 10},
+                                       std::nullopt),
+              handOf("34567"));
+    const auto straight = moveOf("34567", DoudizhuGame::STRAIGHT, 4, 5);
+    EXPECT_EQ(
+        DoudizhuStrategy::Choose(handOf("45678"), straight, 0, 1, 0, {10, 5, 10}, handOf("34567")),
+        handOf("45678"));
+}
+
+TEST(DoudizhuStrategyTest, LetsThePartnersPlayStandUnlessTheLandlordIsAboutToGoOut) {
+    const auto nine = moveOf("9", DoudizhuGame::SINGLE, 6);
+    const auto seen = handOf("9");
+    // Seat 1 after its partner seat 2: the landlord (seat 0) is not next.
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 K 2"), nine, 2, 1, 0, {1, 3, 5}, seen), nothing);
+    // Seat 2 after its partner seat 1, the landlord next with more cards than the play.
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 4 K 2"), nine, 1, 2, 0, {3, 5, 4}, seen), nothing);
+    // The landlord next with one card left: take over with a higher single.
+    const Cards taken = DoudizhuStrategy::Choose(handOf("3 4 K 2"), nine, 1, 2, 0, {1, 5, 4}, seen);
+    const auto readings = DoudizhuGame::classify(taken);
+    ASSERT_FALSE(readings.empty());
+    EXPECT_EQ(readings[0].type, DoudizhuGame::SINGLE);
+    EXPECT_GT(readings[0].high, nine.high);
+}
+
+TEST(DoudizhuStrategyTest, SavesABombAgainstOpponentsWithManyCards) {
+    const auto aces = moveOf("AA", DoudizhuGame::PAIR, 11);
+    const auto seen = handOf("AA");
+    // The bomb is the only answer; the rest would need five more plays.
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("7777 3 5 9 J K"), aces, 0, 1, 0, {10, 9, 17}, seen),
+              nothing);
+    // The rest is a straight and a pair: two plays, so the bomb goes.
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("7777 33 9TJQK"), aces, 0, 1, 0, {10, 11, 17}, seen),
+              handOf("7777"));
+    // The landlord is down to four cards: no saving.
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("7777 3 5 9 J K"), aces, 0, 1, 0, {4, 9, 17}, seen),
+              handOf("7777"));
+}
+
+TEST(DoudizhuStrategyTest, LeadsHighSinglesAgainstAnOpponentWithOneCard) {
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 5 7 9"), std::nullopt, -1, 0, 0, {4, 5, 6},
+                                       std::nullopt),
+              handOf("3"));
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 5 7 9"), std::nullopt, -1, 0, 0, {4, 1, 6},
+                                       std::nullopt),
+              handOf("9"));
+}
+
+TEST(DoudizhuStrategyTest, FeedsAPartnerNextWithOneCardALowSingle) {
+    // Seat 1 leads; its partner seat 2 acts next.
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 9 KK"), std::nullopt, -1, 1, 0, {10, 4, 5},
+                                       std::nullopt),
+              handOf("KK"));
+    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 9 KK"), std::nullopt, -1, 1, 0, {10, 4, 1},
+                                       std::nullopt),
+              handOf("3"));
+}
+
+TEST(DoudizhuStrategyTest, PassesWhenNothingBeatsTheTarget) {
+    const auto twos = moveOf("22", DoudizhuGame::PAIR, 12);
+    EXPECT_EQ(
+        DoudizhuStrategy::Choose(handOf("33 44 KK A"), twos, 0, 1, 0, {10, 7, 9}, handOf("22")),
+        nothing);
+}
+
+TEST(DoudizhuStrategyTest, CouldBeatAsksWhetherUnseenCardsCanFormAHigherPlay) {
+    struct Case {
+        const char* unseen;
+        int limit;
+        Move move;
+        bool expected;
+    };
+    const auto ace = moveOf("A", DoudizhuGame::SINGLE, 11);
+    const auto topStraight = moveOf("TJQKA", DoudizhuGame::STRAIGHT, 11, 5);
+    const auto threes = moveOf("3333", DoudizhuGame::BOMB, 0);
+    const auto fives = moveOf("5555", DoudizhuGame::BOMB, 2);
+    const auto fullHouse = moveOf("333 44", DoudizhuGame::TRIPLE_PAIR, 0);
+    const auto plane = moveOf("333 444 5 6", DoudizhuGame::PLANE_ONE, 1, 2);
+    const auto rocket = moveOf("xX", DoudizhuGame::ROCKET, 14);
+    const Case cases[] = {
+        {"X", 1, ace, true},  // a single may be a joker
+        {"2", 1, ace, true},
+        {"KK", 2, ace, false},
+        {"xX", 1, topStraight, false},  // nothing is higher than a straight to the ace
+        {"xX", 2, topStraight, true},
+        {"4444", 4, topStraight, true},
+        {"4444", 3, topStraight, false},
+        {"4444", 4, threes, true},
+        {"4444", 4, fives, false},
+        {"xX 2222", 20, rocket, false},
+        {"555 6", 5, fullHouse, false},  // a lone 6 is no wing pair
+        {"555 66", 5, fullHouse, true},
+        {"555 66", 4, fullHouse, false},  // too few cards for five
+        {"555 666 7 8", 8, plane, true},
+        {"555 666 7", 8, plane, false},
+        {"333 444 7 8", 8, plane, false},  // an equal plane is not higher
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DoudizhuStrategy::CouldBeat(handOf(c.unseen), c.limit, c.move), c.expected)
+            << c.unseen << " limit " << c.limit << " against " << c.move.describe();
+    }
+}
+
+TEST(DoudizhuStrategyTest, ShapeEstimatesThePlaysAHandNeeds) {
+    struct Case {
+        const char* hand;
+        int plays;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"3333 56", 1},          // four with two: one combination
+        {"34567 99 KKK", 2},     // the triple carries the pair
+        {"334455 9 J", 3},       // pair run and two singles
+        {"xX 2222 3 4", 4},      // rocket, bomb, two singles
+        {"333444 5 6 7", 3},     // the straight first leaves two pairs
+        {"333 555 777 9 J", 3},  // three triples, two carry a single each
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Probe::Shape(handOf(c.hand)), c.plays) << c.hand;
+    }
+}
+
+TEST(DoudizhuStrategyTest, EndgameSearchesWithinItsBudgetAndSharesItsCache) {
+    const Cards hand = handOf("333444 5 6 7");  // plane with 5 and 6, then the 7
+    Probe::Cache cache;
+    int budget = 0;
+    EXPECT_EQ(Probe::Endgame(hand, cache, budget), 3);  // Shape's estimate
+    EXPECT_TRUE(cache.empty());
+    EXPECT_EQ(budget, -1);
+
+    budget = 160;
+    EXPECT_EQ(Probe::Endgame(hand, cache, budget), 2);
+    EXPECT_LT(budget, 160);
+    budget = 0;
+    EXPECT_EQ(Probe::Endgame(hand, cache, budget), 2);  // answered from the cache
+    EXPECT_EQ(budget, 0);
+    EXPECT_EQ(Probe::Endgame(Cards{}, cache, budget), 0);
+    EXPECT_EQ(Probe::Endgame(handOf("xX"), cache, budget), 1);
+}
+
+TEST(DoudizhuStrategyTest, CompareOrdersSetsFromTheLowestRank) {
+    EXPECT_EQ(Probe::Compare(handOf("3 K"), handOf("3 K")), 0);
+    EXPECT_EQ(Probe::Compare(handOf("4 5"), handOf("3 X")), -1);
+    EXPECT_EQ(Probe::Compare(handOf("33"), handOf("3 2")), 1);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop
