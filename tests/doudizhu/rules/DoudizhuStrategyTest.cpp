@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestHands.h"
+#include "support/CardText.h"
 
 namespace SorrelDesktop {
 
@@ -20,33 +20,36 @@ struct DoudizhuStrategyProbe {
 
 namespace {
 
-using Cards = DoudizhuGame::Cards;
+using Counts = DoudizhuGame::Cards;
+using Testing::Cards;
 using Move = DoudizhuGame::Move;
 using Probe = DoudizhuStrategyProbe;
-using TestHands::handOf;
-using TestHands::moveOf;
 
-const Cards nothing{};
+Move moveOf(std::string_view cards, int type, int high, int span = 1) {
+    return Move(Cards(cards), type, high, span);
+}
+
+const Counts nothing{};
 
 TEST(DoudizhuStrategyTest, PlaysTheWholeHandWhenItIsOneCombinationThatBeats) {
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("34567"), std::nullopt, -1, 1, 1, {10, 5, 10},
-                                       std::nullopt),
-              handOf("34567"));
+    EXPECT_EQ(
+        DoudizhuStrategy::Choose(Cards("34567"), std::nullopt, -1, 1, 1, {10, 5, 10}, std::nullopt),
+        Cards("34567"));
     const auto straight = moveOf("34567", DoudizhuGame::STRAIGHT, 4, 5);
     EXPECT_EQ(
-        DoudizhuStrategy::Choose(handOf("45678"), straight, 0, 1, 0, {10, 5, 10}, handOf("34567")),
-        handOf("45678"));
+        DoudizhuStrategy::Choose(Cards("45678"), straight, 0, 1, 0, {10, 5, 10}, Cards("34567")),
+        Cards("45678"));
 }
 
 TEST(DoudizhuStrategyTest, LetsThePartnersPlayStandUnlessTheLandlordIsAboutToGoOut) {
     const auto nine = moveOf("9", DoudizhuGame::SINGLE, 6);
-    const auto seen = handOf("9");
+    const auto seen = Cards("9");
     // Seat 1 after its partner seat 2: the landlord (seat 0) is not next.
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 K 2"), nine, 2, 1, 0, {1, 3, 5}, seen), nothing);
+    EXPECT_EQ(DoudizhuStrategy::Choose(Cards("3 K 2"), nine, 2, 1, 0, {1, 3, 5}, seen), nothing);
     // Seat 2 after its partner seat 1, the landlord next with more cards than the play.
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 4 K 2"), nine, 1, 2, 0, {3, 5, 4}, seen), nothing);
+    EXPECT_EQ(DoudizhuStrategy::Choose(Cards("3 4 K 2"), nine, 1, 2, 0, {3, 5, 4}, seen), nothing);
     // The landlord next with one card left: take over with a higher single.
-    const Cards taken = DoudizhuStrategy::Choose(handOf("3 4 K 2"), nine, 1, 2, 0, {1, 5, 4}, seen);
+    const Counts taken = DoudizhuStrategy::Choose(Cards("3 4 K 2"), nine, 1, 2, 0, {1, 5, 4}, seen);
     const auto readings = DoudizhuGame::classify(taken);
     ASSERT_FALSE(readings.empty());
     EXPECT_EQ(readings[0].type, DoudizhuGame::SINGLE);
@@ -55,42 +58,41 @@ TEST(DoudizhuStrategyTest, LetsThePartnersPlayStandUnlessTheLandlordIsAboutToGoO
 
 TEST(DoudizhuStrategyTest, SavesABombAgainstOpponentsWithManyCards) {
     const auto aces = moveOf("AA", DoudizhuGame::PAIR, 11);
-    const auto seen = handOf("AA");
+    const auto seen = Cards("AA");
     // The bomb is the only answer; the rest would need five more plays.
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("7777 3 5 9 J K"), aces, 0, 1, 0, {10, 9, 17}, seen),
+    EXPECT_EQ(DoudizhuStrategy::Choose(Cards("7777 3 5 9 J K"), aces, 0, 1, 0, {10, 9, 17}, seen),
               nothing);
     // The rest is a straight and a pair: two plays, so the bomb goes.
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("7777 33 9TJQK"), aces, 0, 1, 0, {10, 11, 17}, seen),
-              handOf("7777"));
+    EXPECT_EQ(DoudizhuStrategy::Choose(Cards("7777 33 910JQK"), aces, 0, 1, 0, {10, 11, 17}, seen),
+              Cards("7777"));
     // The landlord is down to four cards: no saving.
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("7777 3 5 9 J K"), aces, 0, 1, 0, {4, 9, 17}, seen),
-              handOf("7777"));
+    EXPECT_EQ(DoudizhuStrategy::Choose(Cards("7777 3 5 9 J K"), aces, 0, 1, 0, {4, 9, 17}, seen),
+              Cards("7777"));
 }
 
 TEST(DoudizhuStrategyTest, LeadsHighSinglesAgainstAnOpponentWithOneCard) {
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 5 7 9"), std::nullopt, -1, 0, 0, {4, 5, 6},
-                                       std::nullopt),
-              handOf("3"));
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 5 7 9"), std::nullopt, -1, 0, 0, {4, 1, 6},
-                                       std::nullopt),
-              handOf("9"));
+    EXPECT_EQ(
+        DoudizhuStrategy::Choose(Cards("3 5 7 9"), std::nullopt, -1, 0, 0, {4, 5, 6}, std::nullopt),
+        Cards("3"));
+    EXPECT_EQ(
+        DoudizhuStrategy::Choose(Cards("3 5 7 9"), std::nullopt, -1, 0, 0, {4, 1, 6}, std::nullopt),
+        Cards("9"));
 }
 
 TEST(DoudizhuStrategyTest, FeedsAPartnerNextWithOneCardALowSingle) {
     // Seat 1 leads; its partner seat 2 acts next.
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 9 KK"), std::nullopt, -1, 1, 0, {10, 4, 5},
-                                       std::nullopt),
-              handOf("KK"));
-    EXPECT_EQ(DoudizhuStrategy::Choose(handOf("3 9 KK"), std::nullopt, -1, 1, 0, {10, 4, 1},
-                                       std::nullopt),
-              handOf("3"));
+    EXPECT_EQ(
+        DoudizhuStrategy::Choose(Cards("3 9 KK"), std::nullopt, -1, 1, 0, {10, 4, 5}, std::nullopt),
+        Cards("KK"));
+    EXPECT_EQ(
+        DoudizhuStrategy::Choose(Cards("3 9 KK"), std::nullopt, -1, 1, 0, {10, 4, 1}, std::nullopt),
+        Cards("3"));
 }
 
 TEST(DoudizhuStrategyTest, PassesWhenNothingBeatsTheTarget) {
     const auto twos = moveOf("22", DoudizhuGame::PAIR, 12);
-    EXPECT_EQ(
-        DoudizhuStrategy::Choose(handOf("33 44 KK A"), twos, 0, 1, 0, {10, 7, 9}, handOf("22")),
-        nothing);
+    EXPECT_EQ(DoudizhuStrategy::Choose(Cards("33 44 KK A"), twos, 0, 1, 0, {10, 7, 9}, Cards("22")),
+              nothing);
 }
 
 TEST(DoudizhuStrategyTest, CouldBeatAsksWhetherUnseenCardsCanFormAHigherPlay) {
@@ -101,7 +103,7 @@ TEST(DoudizhuStrategyTest, CouldBeatAsksWhetherUnseenCardsCanFormAHigherPlay) {
         bool expected;
     };
     const auto ace = moveOf("A", DoudizhuGame::SINGLE, 11);
-    const auto topStraight = moveOf("TJQKA", DoudizhuGame::STRAIGHT, 11, 5);
+    const auto topStraight = moveOf("10JQKA", DoudizhuGame::STRAIGHT, 11, 5);
     const auto threes = moveOf("3333", DoudizhuGame::BOMB, 0);
     const auto fives = moveOf("5555", DoudizhuGame::BOMB, 2);
     const auto fullHouse = moveOf("333 44", DoudizhuGame::TRIPLE_PAIR, 0);
@@ -126,7 +128,7 @@ TEST(DoudizhuStrategyTest, CouldBeatAsksWhetherUnseenCardsCanFormAHigherPlay) {
         {"333 444 7 8", 8, plane, false},  // an equal plane is not higher
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DoudizhuStrategy::CouldBeat(handOf(c.unseen), c.limit, c.move), c.expected)
+        EXPECT_EQ(DoudizhuStrategy::CouldBeat(Cards(c.unseen), c.limit, c.move), c.expected)
             << c.unseen << " limit " << c.limit << " against " << c.move.describe();
     }
 }
@@ -146,12 +148,12 @@ TEST(DoudizhuStrategyTest, ShapeEstimatesThePlaysAHandNeeds) {
         {"333 555 777 9 J", 3},  // three triples, two carry a single each
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Probe::Shape(handOf(c.hand)), c.plays) << c.hand;
+        EXPECT_EQ(Probe::Shape(Cards(c.hand)), c.plays) << c.hand;
     }
 }
 
 TEST(DoudizhuStrategyTest, EndgameSearchesWithinItsBudgetAndSharesItsCache) {
-    const Cards hand = handOf("333444 5 6 7");  // plane with 5 and 6, then the 7
+    const Counts hand = Cards("333444 5 6 7");  // plane with 5 and 6, then the 7
     Probe::Cache cache;
     int budget = 0;
     EXPECT_EQ(Probe::Endgame(hand, cache, budget), 3);  // Shape's estimate
@@ -164,14 +166,14 @@ TEST(DoudizhuStrategyTest, EndgameSearchesWithinItsBudgetAndSharesItsCache) {
     budget = 0;
     EXPECT_EQ(Probe::Endgame(hand, cache, budget), 2);  // answered from the cache
     EXPECT_EQ(budget, 0);
-    EXPECT_EQ(Probe::Endgame(Cards{}, cache, budget), 0);
-    EXPECT_EQ(Probe::Endgame(handOf("xX"), cache, budget), 1);
+    EXPECT_EQ(Probe::Endgame(Counts{}, cache, budget), 0);
+    EXPECT_EQ(Probe::Endgame(Cards("xX"), cache, budget), 1);
 }
 
 TEST(DoudizhuStrategyTest, CompareOrdersSetsFromTheLowestRank) {
-    EXPECT_EQ(Probe::Compare(handOf("3 K"), handOf("3 K")), 0);
-    EXPECT_EQ(Probe::Compare(handOf("4 5"), handOf("3 X")), -1);
-    EXPECT_EQ(Probe::Compare(handOf("33"), handOf("3 2")), 1);
+    EXPECT_EQ(Probe::Compare(Cards("3 K"), Cards("3 K")), 0);
+    EXPECT_EQ(Probe::Compare(Cards("4 5"), Cards("3 X")), -1);
+    EXPECT_EQ(Probe::Compare(Cards("33"), Cards("3 2")), 1);
 }
 
 }  // namespace

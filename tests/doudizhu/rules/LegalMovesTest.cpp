@@ -5,31 +5,34 @@
 #include <random>
 #include <vector>
 
-#include "TestHands.h"
 #include "doudizhu/rules/DoudizhuGame.h"
+#include "support/CardText.h"
 
 namespace SorrelDesktop {
 namespace {
 
-using Cards = DoudizhuGame::Cards;
+using Counts = DoudizhuGame::Cards;
+using Testing::Cards;
 using Move = DoudizhuGame::Move;
-using TestHands::handOf;
-using TestHands::moveOf;
+
+Move moveOf(std::string_view cards, int type, int high, int span = 1) {
+    return Move(Cards(cards), type, high, span);
+}
 
 void expectMove(const Move& move, std::string_view cards, int type, int high) {
-    EXPECT_EQ(move.cards, handOf(cards)) << move.describe();
+    EXPECT_EQ(move.cards, Cards(cards)) << move.describe();
     EXPECT_EQ(move.type, type) << move.describe();
     EXPECT_EQ(move.high, high) << move.describe();
 }
 
 TEST(LegalMovesTest, LoneCardIsTheOnlyMove) {
-    const auto moves = DoudizhuGame::legalMoves(handOf("3"), std::nullopt);
+    const auto moves = DoudizhuGame::legalMoves(Cards("3"), std::nullopt);
     ASSERT_EQ(moves.size(), 1u);
     expectMove(moves[0], "3", DoudizhuGame::SINGLE, 0);
 }
 
 TEST(LegalMovesTest, GroupsComeRankByRankWithTheirWings) {
-    const auto moves = DoudizhuGame::legalMoves(handOf("3334"), std::nullopt);
+    const auto moves = DoudizhuGame::legalMoves(Cards("3334"), std::nullopt);
     ASSERT_EQ(moves.size(), 5u);
     expectMove(moves[0], "3", DoudizhuGame::SINGLE, 0);
     expectMove(moves[1], "33", DoudizhuGame::PAIR, 0);
@@ -40,7 +43,7 @@ TEST(LegalMovesTest, GroupsComeRankByRankWithTheirWings) {
 
 TEST(LegalMovesTest, WingsOnTheHighestRanksComeFirst) {
     const auto target = moveOf("555 33", DoudizhuGame::TRIPLE_PAIR, 2);
-    const auto moves = DoudizhuGame::legalMoves(handOf("666 77 88"), target);
+    const auto moves = DoudizhuGame::legalMoves(Cards("666 77 88"), target);
     ASSERT_EQ(moves.size(), 2u);
     expectMove(moves[0], "666 88", DoudizhuGame::TRIPLE_PAIR, 3);
     expectMove(moves[1], "666 77", DoudizhuGame::TRIPLE_PAIR, 3);
@@ -48,7 +51,7 @@ TEST(LegalMovesTest, WingsOnTheHighestRanksComeFirst) {
 
 TEST(LegalMovesTest, FourWithSinglesTakesPairsAndJokersAsWings) {
     const auto target = moveOf("3333 45", DoudizhuGame::FOUR_ONE, 0);
-    const auto moves = DoudizhuGame::legalMoves(handOf("5555 66 xX"), target);
+    const auto moves = DoudizhuGame::legalMoves(Cards("5555 66 xX"), target);
     // Wing sets in ascending order of their counts from the lowest rank: jokers first.
     ASSERT_EQ(moves.size(), 6u);
     expectMove(moves[0], "5555", DoudizhuGame::BOMB, 2);
@@ -61,14 +64,14 @@ TEST(LegalMovesTest, FourWithSinglesTakesPairsAndJokersAsWings) {
 
 TEST(LegalMovesTest, OverAPairOfTwosOnlyBombsAndTheRocketRemain) {
     const auto target = moveOf("22", DoudizhuGame::PAIR, 12);
-    const auto moves = DoudizhuGame::legalMoves(handOf("33 44 5555 KK 2 xX"), target);
+    const auto moves = DoudizhuGame::legalMoves(Cards("33 44 5555 KK 2 xX"), target);
     ASSERT_EQ(moves.size(), 2u);
     expectMove(moves[0], "5555", DoudizhuGame::BOMB, 2);
     expectMove(moves[1], "xX", DoudizhuGame::ROCKET, 14);
 }
 
 TEST(LegalMovesTest, StraightsGrowFromEachStartAndNeverReachTheTwo) {
-    const auto moves = DoudizhuGame::legalMoves(handOf("3456789TJQKA 2"), std::nullopt);
+    const auto moves = DoudizhuGame::legalMoves(Cards("345678910JQKA 2"), std::nullopt);
     std::vector<Move> straights;
     for (const Move& move : moves) {
         if (move.type == DoudizhuGame::STRAIGHT) {
@@ -84,7 +87,7 @@ TEST(LegalMovesTest, StraightsGrowFromEachStartAndNeverReachTheTwo) {
     ASSERT_EQ(straights.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto [start, end] = expected[i];
-        Cards cards{};
+        Counts cards{};
         for (int r = start; r <= end; ++r) {
             cards[r] = 1;
         }
@@ -97,8 +100,8 @@ TEST(LegalMovesTest, StraightsGrowFromEachStartAndNeverReachTheTwo) {
 }
 
 TEST(LegalMovesTest, PlanesStopAtFiveTriplesButTheRunGoesOn) {
-    const auto moves = DoudizhuGame::legalMoves(handOf("333 444 555 666 777 888"), std::nullopt);
-    const auto all = handOf("333 444 555 666 777 888");
+    const auto moves = DoudizhuGame::legalMoves(Cards("333 444 555 666 777 888"), std::nullopt);
+    const auto all = Cards("333 444 555 666 777 888");
     const auto run = std::find_if(moves.begin(), moves.end(),
                                   [&](const Move& move) { return move.cards == all; });
     ASSERT_NE(run, moves.end());
@@ -111,7 +114,7 @@ TEST(LegalMovesTest, PlanesStopAtFiveTriplesButTheRunGoesOn) {
     }
     // Four triples in a row were first offered as a plane of three with a triple as
     // wings, so that reading is the one kept.
-    const auto four = handOf("333 444 555 666");
+    const auto four = Cards("333 444 555 666");
     const auto plane = std::find_if(moves.begin(), moves.end(),
                                     [&](const Move& move) { return move.cards == four; });
     ASSERT_NE(plane, moves.end());
@@ -120,25 +123,25 @@ TEST(LegalMovesTest, PlanesStopAtFiveTriplesButTheRunGoesOn) {
 }
 
 TEST(LegalMovesTest, InvalidHandsHaveNoMoves) {
-    Cards five = handOf("3333");
+    Counts five = Cards("3333");
     five[0] = 5;
-    Cards negative = handOf("34");
+    Counts negative = Cards("34");
     negative[2] = -1;
-    Cards twoBig = handOf("X");
+    Counts twoBig = Cards("X");
     twoBig[14] = 2;
     const std::vector<int> shortHand(14, 1);
-    for (const Cards& hand : {five, negative, twoBig}) {
+    for (const Counts& hand : {five, negative, twoBig}) {
         EXPECT_TRUE(DoudizhuGame::legalMoves(hand, std::nullopt).empty());
     }
     EXPECT_TRUE(DoudizhuGame::legalMoves(shortHand, std::nullopt).empty());
-    EXPECT_TRUE(DoudizhuGame::legalMoves(Cards{}, std::nullopt).empty());
+    EXPECT_TRUE(DoudizhuGame::legalMoves(Counts{}, std::nullopt).empty());
 }
 
 // Every part of the hand that has a reading beating the target, read as its first
 // such reading: the list must hold exactly these, each once.
-std::map<Cards, Move> everyPlayableSet(const Cards& hand, const std::optional<Move>& target) {
-    std::map<Cards, Move> sets;
-    Cards part{};
+std::map<Counts, Move> everyPlayableSet(const Counts& hand, const std::optional<Move>& target) {
+    std::map<Counts, Move> sets;
+    Counts part{};
     auto walk = [&](auto&& self, int rank) -> void {
         if (rank == 15) {
             for (const Move& reading : DoudizhuGame::classify(part)) {
@@ -159,7 +162,7 @@ std::map<Cards, Move> everyPlayableSet(const Cards& hand, const std::optional<Mo
     return sets;
 }
 
-Cards dealRandom(std::mt19937& random, int size) {
+Counts dealRandom(std::mt19937& random, int size) {
     std::vector<int> deck;
     for (int r = 0; r < 15; ++r) {
         for (int i = 0; i < (r < 13 ? 4 : 1); ++i) {
@@ -167,7 +170,7 @@ Cards dealRandom(std::mt19937& random, int size) {
         }
     }
     std::shuffle(deck.begin(), deck.end(), random);
-    Cards hand{};
+    Counts hand{};
     for (int i = 0; i < size; ++i) {
         ++hand[deck[i]];
     }
@@ -178,9 +181,9 @@ TEST(LegalMovesTest, ListsEveryPlayableSetOnceWithItsFirstBeatingReading) {
     std::mt19937 random(20240611);
     for (int round = 0; round < 400; ++round) {
         // Small hands with many repeated ranks, so that wings, planes and bombs occur.
-        Cards hand = dealRandom(random, 6 + round % 7);
+        Counts hand = dealRandom(random, 6 + round % 7);
         if (round % 3 == 0) {
-            hand = handOf("333 444 555");
+            hand = Cards("333 444 555");
             hand[3 + round % 9] += 1;
             hand[13] = round % 2;
         }
@@ -191,7 +194,7 @@ TEST(LegalMovesTest, ListsEveryPlayableSetOnceWithItsFirstBeatingReading) {
         }
         const auto moves = DoudizhuGame::legalMoves(hand, target);
         const auto expected = everyPlayableSet(hand, target);
-        std::map<Cards, Move> listed;
+        std::map<Counts, Move> listed;
         for (const Move& move : moves) {
             ASSERT_TRUE(listed.emplace(move.cards, move).second)
                 << "listed twice: " << move.describe();
