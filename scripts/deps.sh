@@ -4,6 +4,7 @@
 SORREL_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
+    nlohmann-json3-dev
 )
 
 sorrel_install_missing() {
