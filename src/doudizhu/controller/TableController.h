@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doudizhu/audio/AudioCue.h"
+#include "doudizhu/controller/CoinRecords.h"
+#include "doudizhu/rules/DoudizhuGame.h"
+
+namespace SorrelDesktop {
+
+// The card table's brain: turns command words, card touches and the frame
+// clock into moves of the round and into what the player hears. It reaches
+// the outside only through its ports, which default to doing nothing, and
+// knows no time but the `now` values it is handed.
+class TableController {
+  public:
+    static const std::string DesktopInstructions;
+    static const std::string AndroidInstructions;
+
+    TableController(DoudizhuGame& game, bool android, bool musicEnabled,
+                    std::function<void(bool)> saveMusic);
+
+    void EnableModeSelection();
+
+    void Command(const std::string& command, double now);
+    void Tick(double now);
+    void Pause();
+    void Resume(double now);
+    void Say(const std::string& text);
+    void PointCard(int rank, const std::string& action, double now);
+    void ChooseOption(int index, double now);
+    bool CardBrowsingAvailable() const;
+
+    // Coin service and online lobby.
+    void AcceptCoins(const CoinReply& reply, double now);
+    void CoinAction(const std::string& kind, double now, int value,
+                    const std::optional<DoudizhuGame::Cards>& cards);
+    void LobbyChoose(int index, double now);
+    bool LobbyVisible() const;
+    std::vector<std::string> LobbyLabels() const;
+    std::string LobbyTitle() const;
+    std::string LobbyPrompt() const;
+    bool OnlinePolling() const;
+
+    // Help pages and the fixed prompts, in touch or keyboard wording.
+    std::string VisualInstructions() const;
+    std::string Instructions() const;
+    std::string Welcome() const;
+    std::string StartPrompt() const;
+    std::string RestartPrompt() const;
+    std::string HelpReturnPrompt() const;
+    std::string HelpNavigationPrompt() const;
+    std::string HelpPrompt() const;
+    bool HelpExitSelected() const;
+
+    // Bidding and doubling, and browsing the hand meanwhile.
+    bool ChoicePhase() const;
+    bool ChoiceHandBrowsing() const;
+
+    static constexpr double Never = std::numeric_limits<double>::infinity();
+
+    bool Online = false;
+    bool ModeSelection = false;
+    std::string LobbyStage;
+    std::string SeatToken;
+    int LobbyIndex = 0;
+    int TableId = 0;
+    int LobbyEventSeq = 0;
+    int LobbyRevision = 0;
+    bool IsHost = false;
+    std::vector<LobbyTable> Tables;
+
+  private:
+    double nextOnlinePoll = Never;
+    std::string pendingOnlineMoveKind;
+    std::string beforeDisconnect;
+    int pollFailures = 0;
+    bool needsOnlineSync = false;
+    int selectedTableIndex = 0;
+
+  public:
+    std::function<void(const std::string&)> CoinTransport;
+    std::string RoundId;
+    std::string PendingCoinRequest;
+    int CoinRevision = 0;
+    std::int64_t CoinBalance = 0;
+    std::int64_t CoinDelta = 0;
+    bool CoinBusy = false;
+    bool CoinRetry = false;
+
+  private:
+    std::string coinRequestId;
+    std::string coinKind;
+    std::deque<CoinReceipt> computerSteps;
+    bool deferredComputers = false;
+    bool fetchingComputer = false;
+    double computerPresentAt = 0;
+    std::string previewIdentity;
+    double previewDeadline = Never;
+
+  public:
+    DoudizhuGame& Game;
+    std::function<void(const std::string&)> Speak = [](const std::string&) {};
+    std::function<void(const std::string&)> Effect = [](const std::string&) {};
+    std::function<void(const std::string&)> Music = [](const std::string&) {};
+    std::function<void(const std::vector<AudioCue>&)> Sequence = [](const std::vector<AudioCue>&) {
+    };
+    std::function<bool()> AudioBusy = [] { return false; };
+    std::function<void()> Exit = [] {};
+    std::function<void()> OpenMenu = [] {};
+    std::function<void()> StopSpeech = [] {};
+    std::function<void()> StopEffects = [] {};
+    bool Active = false;
+    bool Help = false;
+    bool Closed = false;
+    bool MusicEnabled;
+    bool EffectsEnabled = true;
+    int BidIndex = 0;
+
+  private:
+    int choiceBrowsePhase = -1;
+    int choiceBrowseDeal = 0;
+    int choiceBrowseTable = 0;
+    int choiceBrowseValue = 0;
+    std::string choiceBrowseRound;
+    std::string choiceBrowseSeat;
+
+  public:
+    std::string Notice;
+    std::string Track = "welcome";
+
+  private:
+    std::string pendingAnnouncement;
+    int lastMultiplier;
+    bool welcomed = false;
+
+  public:
+    const bool IsAndroid;
+    bool VisualMode = false;
+    std::function<void(bool)> VisualModeChanged = [](bool) {};
+    std::function<void(bool)> HelpModeChanged = [](bool) {};
+    double NextComputer = Never;
+    const std::vector<std::string> HelpPages;
+    int HelpIndex = 0;
+
+  private:
+    const std::function<void(bool)> saveMusic;
+
+    friend struct TableControllerTestAccess;
+
+    // Speaking and sounds.
+    void Feedback(const std::string& text);
+    void Local(const std::string& text, double now);
+    void Click();
+    void ConsumeEffect();
+    void PlayEffect(const std::string& id);
+
+    // Turn flow.
+    void Act(const std::string& error, double now, bool newGame);
+    void Schedule(double now, bool query);
+    void SubmitPass(double now);
+    bool CanPlaySelection() const;
+    void PlayingWord(const std::string& command, double now);
+    void Announce(const std::string& text, double now);
+
+    // Help pages. Text lengths count UTF-16 code units.
+    static std::size_t TextUnits(const std::string& text);
+    static std::vector<std::string> SplitHelp(const std::string& text);
+    std::string ChoiceHandReturnPrompt() const;
+    void OpenHelp();
+    void HelpCommand(const std::string& command, double now);
+    void LeaveHelp(double now);
+
+    // Choice-phase hand browsing.
+    void BeginChoiceHandBrowsing();
+    void SyncChoiceHandBrowsing();
+    bool HandleChoiceHandBrowsing(const std::string& command, double now);
+
+    // Coin service and online lobby.
+    static std::string NewRequestId();
+    void Resend();
+    void AcceptCoinReceipt(const CoinReceipt& reply,
+                           const std::optional<std::vector<std::optional<CoinReceipt>>>& following,
+                           double now);
+    void UpdatePreviewClock(double now);
+    bool HandleLobbyBack(double now);
+    bool LobbyCommand(const std::string& command, double now);
+    void OnlineTick(double now);
+};
+
+}  // namespace SorrelDesktop
