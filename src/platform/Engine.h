@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Fonts.h"
+#include "platform/HostActivity.h"
+#include "platform/Key.h"
+#include "platform/Log.h"
+#include "platform/Screen.h"
+#include "platform/Settings.h"
+#include "platform/Tasks.h"
+
+namespace SorrelDesktop::Platform {
+
+// The engine services a component reaches through its scene.
+struct Engine {
+    Platform::Clock& Clock;
+    Platform::Screen& Screen;
+    Platform::Application& Application;
+    Platform::Settings& Settings;
+    Platform::Fonts& Fonts;
+    Platform::Files& Files;
+    Platform::TaskQueue& Tasks;
+    Platform::HostActivity& Host;
+    Platform::Keyboard& Keyboard;
+    Platform::Log& Log;
+    // A fixed seed for the card table's round, for reproducible runs; empty:
+    // seeded from the current time.
+    std::optional<std::int64_t> TableSeed;
+};
+
+}  // namespace SorrelDesktop::Platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Tasks.h"
+
+namespace SorrelDesktop::Platform {
+
+class Font {
+  public:
+    virtual ~Font() = default;
+    virtual const std::string& Name() const = 0;
+    // Pixel size of a dynamic font; 0 for a resource font, sized per label.
+    virtual int Size() const = 0;
+};
+
+class Fonts {
+  public:
+    virtual ~Fonts() = default;
+    // Loads a built-in font resource; the result is empty when there is no
+    // font resource by that name.
+    virtual Task<std::shared_ptr<Font>> LoadResource(const std::string& name) = 0;
+    // A font from the installed system fonts: the first family found wins.
+    virtual std::shared_ptr<Font> CreateDynamic(const std::vector<std::string>& families,
+                                                int size) = 0;
+};
+
+}  // namespace SorrelDesktop::Platform

@@ -1,0 +1,61 @@
+#include "platform/headless/FileSettings.h"
+
+#include <charconv>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Files.h"
+
+namespace SorrelDesktop::Platform::Headless {
+
+namespace {
+
+bool ValidKey(const std::string& key) {
+    return !key.empty() && key.find_first_of("=\n\r") == std::string::npos;
+}
+
+}  // namespace
+
+FileSettings::FileSettings(std::filesystem::path path) : file(std::move(path)) {
+    if (!Files::Exists(file)) {
+        return;
+    }
+    std::istringstream lines(Files::Read(file));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = line.substr(0, equals);
+        const char* first = line.data() + equals + 1;
+        const char* last = line.data() + line.size();
+        int value = 0;
+        const auto [end, error] = std::from_chars(first, last, value);
+        if (ValidKey(key) && error == std::errc() && end == last && first != last) {
+            values[key] = value;
+        }
+    }
+}
+
+int FileSettings::GetInt(const std::string& key, int fallback) const {
+    const auto found = values.find(key);
+    return found == values.end() ? fallback : found->second;
+}
+
+void FileSettings::SetInt(const std::string& key, int value) {
+    if (!ValidKey(key)) {
+        throw std::invalid_argument("setting keys are one line without '='");
+    }
+    values[key] = value;
+}
+
+void FileSettings::Save() {
+    std::string content;
+    for (const auto& [key, value] : values) {
+        content += key + "=" + std::to_string(value) + "\n";
+    }
+    Files::WriteAtomic(file, content);
+}
+
+}  // namespace SorrelDesktop::Platform::Headless

@@ -1,0 +1,27 @@
+#include "platform/headless/HeadlessClock.h"
+
+#include <stdexcept>
+
+namespace SorrelDesktop::Platform::Headless {
+
+HeadlessClock::HeadlessClock(ClockMode clockMode)
+    : mode(clockMode), start(std::chrono::steady_clock::now()) {}
+
+double HeadlessClock::RealtimeSinceStartup() const {
+    if (mode == ClockMode::Manual) {
+        return virtualTime;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void HeadlessClock::SetVirtualTime(double seconds) {
+    if (mode != ClockMode::Manual) {
+        throw std::logic_error("the real clock cannot be set");
+    }
+    if (!(seconds >= virtualTime)) {
+        throw std::invalid_argument("virtual time cannot go backwards");
+    }
+    virtualTime = seconds;
+}
+
+}  // namespace SorrelDesktop::Platform::Headless

@@ -1,0 +1,20 @@
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace SorrelDesktop::Platform::Headless {
+
+HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream& out,
+                                   std::ostream& log)
+    : Log(log),
+      Clock(options.clock),
+      Screen(options.width, options.height),
+      Application(options.touch),
+      Settings(options.settingsFile),
+      Files(options.dataDirectory),
+      Fonts(Tasks, options.fontResources),
+      Host(out, options.host),
+      Engine{Clock, Screen,   Application, Settings,         Fonts, Files, Tasks,
+             Host,  Keyboard, Log,         options.tableSeed},
+      Scene(Engine),
+      Loop(Scene, Clock, Tasks) {}
+
+}  // namespace SorrelDesktop::Platform::Headless

@@ -1,0 +1,60 @@
+#include "platform/headless/PrintingHostActivity.h"
+
+namespace SorrelDesktop::Platform::Headless {
+
+std::string EscapeHostText(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+void PrintingHostActivity::Call(const std::string& method,
+                                const std::vector<HostArgument>& arguments) {
+    std::string line = method;
+    for (const HostArgument& argument : arguments) {
+        line += '\t';
+        if (const auto* text = std::get_if<std::string>(&argument)) {
+            line += EscapeHostText(*text);
+        } else {
+            line += std::get<bool>(argument) ? "true" : "false";
+        }
+    }
+    line += '\n';
+    out << line;
+}
+
+std::string PrintingHostActivity::Query(const std::string& method) {
+    if (method == "getAudioBundlePath") {
+        out << method << '\n';
+        return answers.audioBundlePath;
+    }
+    if (method == "getXiangqiAudioDirectory") {
+        out << method << '\n';
+        return answers.xiangqiAudioDirectory;
+    }
+    throw HostError("the host has no method " + method);
+}
+
+bool PrintingHostActivity::LaunchExtra(const std::string& name, bool fallback) {
+    return name == "sorrel_xiangqi" ? answers.xiangqi : fallback;
+}
+
+}  // namespace SorrelDesktop::Platform::Headless

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/HostActivity.h"
+
+namespace SorrelDesktop::Platform::Headless {
+
+// Escapes a text argument for one output line: backslash, TAB, line feed and
+// carriage return become \\, \t, \n and \r.
+std::string EscapeHostText(std::string_view text);
+
+// A host activity that is whoever reads the output: each call is one line,
+// the method name and then each argument after a TAB, texts escaped,
+// booleans as true or false. The two string queries print their line too and
+// are answered from the values given here.
+class PrintingHostActivity : public HostActivity {
+  public:
+    struct Answers {
+        std::string audioBundlePath;
+        std::string xiangqiAudioDirectory;
+        bool xiangqi = false;
+    };
+
+    PrintingHostActivity(std::ostream& output, Answers queryAnswers)
+        : out(output), answers(std::move(queryAnswers)) {}
+
+    void Call(const std::string& method, const std::vector<HostArgument>& arguments) override;
+    // Throws HostError for a method the host does not answer.
+    std::string Query(const std::string& method) override;
+    // Only "sorrel_xiangqi" is set; any other extra has its fallback.
+    bool LaunchExtra(const std::string& name, bool fallback) override;
+
+  private:
+    std::ostream& out;
+    Answers answers;
+};
+
+}  // namespace SorrelDesktop::Platform::Headless
