@@ -1,0 +1,141 @@
+#include "xiangqi/controller/XiangqiController.h"
+
+namespace SorrelDesktop {
+
+const std::vector<std::string> XiangqiController::SetupMenu = {"继续选择", "操作说明",
+                                                               "历史对战记录", "返回工具"};
+const std::vector<std::string> XiangqiController::SetupMenuCommands = {"continue", "help",
+                                                                       "history", "exit"};
+const std::vector<std::string> XiangqiController::GameMenu = {
+    "继续游戏", "本局走棋记录", "操作说明",     "重新选择难度",
+    "悔棋",     "主动认输",     "历史对战记录", "返回工具"};
+const std::vector<std::string> XiangqiController::GameMenuCommands = {
+    "continue", "previous", "help", "new", "undo", "resign", "history", "exit"};
+const std::vector<std::string> XiangqiController::EndMenu = {"重新选择难度", "本局走棋记录",
+                                                             "历史对战记录", "返回工具"};
+const std::vector<std::string> XiangqiController::EndMenuCommands = {"new", "previous", "history",
+                                                                     "exit"};
+
+const std::string XiangqiController::RulesHelp =
+    "菜单中的悔棋会撤销你上一着及电脑已经走出的应手，重新轮到你走。红方先走，你的一方在下。"
+    "每格只读完整棋名和一组横向、纵向数字。始终按你这一方编号，横向从右到左为1至9，"
+    "纵向从自己底线向对面为1至10；对方棋子和空位也用同一坐标。例如黑车，9，1，空位，9，2；"
+    "车9平8后位于8，1。双方走棋只读操作者和标准记谱，吃子、将军照常提示。";
+
+const std::string XiangqiController::DesktopHelp =
+    "方向键移动光标，回车拿起、落子。同一原位再次回车可放回。Esc拿着棋子时放回原位，"
+    "没有拿棋子时打开菜单。菜单内方向键选择，回车执行，Esc关闭。R认输，F2查询颜色和回合，"
+    "PageUp、PageDown逐条听本局走棋记录，空格朗读光标。F1查看说明，F5重新选择难度，"
+    "退格返回工具。" +
+    RulesHelp;
+
+const std::string XiangqiController::AndroidHelp =
+    "单指滑动移动光标，单指双击拿起、落子。拿着棋子时，双击原位或三指单击可放回，三指上滑认输。"
+    "双指长按打开或关闭象棋菜单，打开菜单也会放回手中棋子。菜单内单指上下左右滑动选择，"
+    "单指双击执行；可查看走棋记录、操作说明、重新选择难度、主动认输或返回工具。"
+    "双指单击查询颜色和回合，双指上下滑动逐条听本局走棋记录。单指单击朗读光标，"
+    "手指在棋盘稍停后移动可触摸浏览，返回键返回工具。" +
+    RulesHelp;
+
+std::vector<std::string> XiangqiController::MenuItems() const {
+    if (HistoryOpen) {
+        return historyItems;
+    }
+    if (Stage != 2 || !Game) {
+        return SetupMenu;
+    }
+    return Game->Finished ? EndMenu : GameMenu;
+}
+
+std::vector<std::string> XiangqiController::MenuCommands() const {
+    if (HistoryOpen) {
+        return {};
+    }
+    if (Stage != 2 || !Game) {
+        return SetupMenuCommands;
+    }
+    return Game->Finished ? EndMenuCommands : GameMenuCommands;
+}
+
+std::string XiangqiController::MenuTitle() const {
+    return HistoryOpen ? "历史对战记录" : "象棋菜单";
+}
+
+const std::string& XiangqiController::Help() const {
+    return IsAndroid ? AndroidHelp : DesktopHelp;
+}
+
+std::string XiangqiController::Footer() const {
+    return IsAndroid ? "双击拿放 · 双指长按菜单" : "Esc 放回 / 菜单 · F1 说明 · F5 新棋局";
+}
+
+void XiangqiController::SayMenuItem() {
+    const auto items = MenuItems();
+    if (MenuIndex >= 0 && MenuIndex < static_cast<int>(items.size())) {
+        Say(items[MenuIndex]);
+    }
+}
+
+void XiangqiController::OpenMenu() {
+    Invalidate();
+    Stop();
+    if (Held >= 0) {
+        Cursor = Held;
+        Held = -1;
+        Sound("selectChess");
+    }
+    MenuIndex = 0;
+    MenuOpen = true;
+    Say("象棋菜单，" + MenuItems().front());
+}
+
+void XiangqiController::CloseMenu() {
+    if (Stage == 2 && Game->Finished) {
+        SayMenuItem();
+        return;
+    }
+    MenuOpen = false;
+    Stop();
+    ResumePosition();
+}
+
+void XiangqiController::ResumePosition() {
+    if (Stage == 0) {
+        Say(Difficulties[Selection]);
+    } else if (Stage == 1) {
+        Say(Selection == 0 ? "你先走" : "电脑先走");
+    } else {
+        Say(Game->Cell(Cursor));
+    }
+    Schedule();
+}
+
+void XiangqiController::MenuCommand(const std::string& word) {
+    const int count = static_cast<int>(MenuItems().size());
+    if (word == "cancel") {
+        CloseMenu();
+    } else if (word == "up" || word == "left") {
+        MenuIndex = (MenuIndex + count - 1) % count;
+        SayMenuItem();
+    } else if (word == "down" || word == "right") {
+        MenuIndex = (MenuIndex + 1) % count;
+        SayMenuItem();
+    } else if (word == "confirm") {
+        MenuOpen = false;
+        const std::string command = MenuCommands()[MenuIndex];
+        Stop();
+        if (command == "continue") {
+            ResumePosition();
+            return;
+        }
+        Command(command);
+        if (Stage == 2 && Game && Game->Finished && !HistoryOpen) {
+            MenuOpen = true;
+        }
+        Schedule();
+    } else {
+        SayMenuItem();
+    }
+}
+
+}  // namespace SorrelDesktop

@@ -1,0 +1,334 @@
+#include "xiangqi/controller/XiangqiHistory.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <system_error>
+
+namespace SorrelDesktop {
+
+namespace {
+
+constexpr std::string_view FilePrefix = "xiangqi-game-";
+constexpr std::string_view FileSuffix = ".txt";
+constexpr std::string_view LegacyId = "legacy";
+constexpr std::string_view LegacyFile = "xiangqi-current-game.txt";
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
+    std::vector<char32_t> points;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t point = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            length = 1;
+            point = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            point = lead & 0x1Fu;
+            minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            point = lead & 0x0Fu;
+            minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            point = lead & 0x07u;
+            minimum = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (text.size() - i < static_cast<std::size_t>(length)) {
+            return std::nullopt;
+        }
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) {
+                return std::nullopt;
+            }
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        points.push_back(point);
+        i += static_cast<std::size_t>(length);
+    }
+    return points;
+}
+
+bool LetterOrDigit(char32_t c) {
+    if (c < 0x80) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    }
+    // Without the Unicode locale only ASCII names are accepted.
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return unicode != static_cast<locale_t>(0) && iswalnum_l(static_cast<wint_t>(c), unicode);
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw XiangqiHistoryError(what + ": " + std::strerror(errno));
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+
+    int Get() const { return fd; }
+
+    void Close() {
+        const int closing = fd;
+        fd = -1;
+        if (::close(closing) != 0) {
+            Fail("Could not close game record");
+        }
+    }
+
+  private:
+    int fd;
+};
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("Could not write game record");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void WriteTemporary(const std::filesystem::path& path, std::string_view bytes) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.Get() < 0) {
+        Fail("Could not create game record");
+    }
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        Fail("Game record is in use");
+    }
+    WriteAll(file.Get(), bytes);
+    if (::fsync(file.Get()) != 0) {
+        Fail("Could not flush game record");
+    }
+    file.Close();
+}
+
+// Makes the rename itself durable; some file systems cannot sync a directory,
+// and the record is already in place by then, so this is best effort.
+void SyncDirectory(const std::filesystem::path& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool IsFile(const std::filesystem::directory_entry& entry) {
+    std::error_code error;
+    return entry.is_regular_file(error);
+}
+
+}  // namespace
+
+std::filesystem::path XiangqiHistory::PathFor(const std::filesystem::path& directory,
+                                              const std::string& id) {
+    const auto points = DecodeUtf8(id);
+    if (!points || points->empty() || points->size() > 80 ||
+        !std::all_of(points->begin(), points->end(),
+                     [](char32_t c) { return c == '-' || LetterOrDigit(c); })) {
+        throw std::invalid_argument("Invalid game record");
+    }
+    if (id == LegacyId) {
+        return directory / LegacyFile;
+    }
+    return directory / (std::string(FilePrefix) + id + std::string(FileSuffix));
+}
+
+void XiangqiHistory::Save(const std::filesystem::path& directory, const std::string& id,
+                          const std::string& text) {
+    if (id == LegacyId) {
+        throw std::invalid_argument("Legacy records are read only");
+    }
+    const auto path = PathFor(directory, id);
+    if (!DecodeUtf8(text)) {
+        throw std::invalid_argument("Game record text is not valid UTF-8");
+    }
+    if (text.size() > MaxBytes) {
+        throw XiangqiHistoryError("棋局记录过大，原记录已保留。");
+    }
+    auto temporary = path;
+    temporary += ".tmp";
+    try {
+        WriteTemporary(temporary, text);
+        std::filesystem::rename(temporary, path);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw XiangqiHistoryError(std::string("Could not replace game record: ") +
+                                  e.code().message());
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+    SyncDirectory(directory);
+}
+
+std::string XiangqiHistory::Read(const std::filesystem::path& directory, const std::string& id) {
+    const auto path = PathFor(directory, id);
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        Fail("Could not open game record");
+    }
+    // One byte past the limit is enough to know the record is too large.
+    std::string bytes;
+    std::array<char, 65536> buffer{};
+    while (bytes.size() <= MaxBytes) {
+        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("Could not read game record");
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (bytes.size() > MaxBytes) {
+        throw XiangqiHistoryError("棋局记录过大，无法显示。");
+    }
+    if (bytes.starts_with(Bom)) {
+        bytes.erase(0, Bom.size());
+    }
+    if (!DecodeUtf8(bytes)) {
+        throw XiangqiHistoryError("Game record is not valid UTF-8");
+    }
+    return bytes;
+}
+
+std::vector<XiangqiHistory::Entry> XiangqiHistory::List(const std::filesystem::path& directory) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= FilePrefix.size() + FileSuffix.size() && name.starts_with(FilePrefix) &&
+            name.ends_with(FileSuffix) && IsFile(entry)) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.native() > b.native(); });
+
+    std::vector<std::pair<std::string, bool>> ids;
+    for (const auto& file : files) {
+        const std::string name = file.filename().string();
+        ids.emplace_back(
+            name.substr(FilePrefix.size(), name.size() - FilePrefix.size() - FileSuffix.size()),
+            false);
+    }
+    if (IsFile(std::filesystem::directory_entry(directory / LegacyFile))) {
+        ids.emplace_back(std::string(LegacyId), true);
+    }
+
+    std::vector<Entry> entries;
+    for (const auto& [id, legacy] : ids) {
+        std::string title;
+        try {
+            const auto lines = Lines(Read(directory, legacy ? std::string(LegacyId) : id));
+            if (lines.empty()) {
+                throw XiangqiHistoryError("空记录");
+            }
+            title = legacy ? "以前保存的棋局" : lines.front();
+            if (lines.size() >= 2) {
+                title += " · " + lines.back();
+            }
+        } catch (const std::exception&) {
+            title = "棋局记录暂时无法读取，请选择重试";
+        }
+        entries.emplace_back(id, std::move(title));
+    }
+    return entries;
+}
+
+std::vector<std::string> XiangqiHistory::Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\r') {
+            continue;
+        }
+        if (c == '\n') {
+            if (!line.empty()) {
+                lines.push_back(std::move(line));
+            }
+            line.clear();
+            continue;
+        }
+        line += c;
+    }
+    if (!line.empty()) {
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string XiangqiHistory::NewId(std::chrono::system_clock::time_point now) {
+    using namespace std::chrono;
+    const auto seconds = floor<std::chrono::seconds>(now);
+    const auto ticks =
+        duration_cast<duration<std::int64_t, std::ratio<1, 10000000>>>(now - seconds);
+    const std::time_t time = system_clock::to_time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    std::array<char, 64> stamp{};
+    std::snprintf(stamp.data(), stamp.size(), "%04d%02d%02d%02d%02d%02d%07lld", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<long long>(ticks.count()));
+    std::random_device random;
+    std::string id = std::string(stamp.data()) + "-";
+    for (int i = 0; i < 4; ++i) {
+        std::array<char, 9> hex{};
+        std::snprintf(hex.data(), hex.size(), "%08x", static_cast<unsigned>(random()));
+        id += hex.data();
+    }
+    return id;
+}
+
+std::string XiangqiHistory::Title(std::chrono::system_clock::time_point now,
+                                  const std::string& level, bool humanRed) {
+    const std::time_t time = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&time, &local);
+    std::array<char, 32> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(stamp.data()) + " · " + level + " · " + (humanRed ? "你执红" : "你执黑");
+}
+
+}  // namespace SorrelDesktop
