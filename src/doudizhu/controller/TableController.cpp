@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <random>
 #include <utility>
 
 #include "doudizhu/audio/AudioPlan.h"
@@ -610,19 +608,6 @@ void TableController::Resend() {
     if (CoinTransport) {
         CoinTransport(PendingCoinRequest);
     }
-}
-
-std::string TableController::NewRequestId() {
-    std::random_device device;
-    std::string id;
-    id.reserve(32);
-    for (int word = 0; word < 4; ++word) {
-        const auto bits = static_cast<std::uint32_t>(device());
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(bits));
-        id += hex;
-    }
-    return id;
 }
 
 }  // namespace SorrelDesktop

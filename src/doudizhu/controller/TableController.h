@@ -10,6 +10,7 @@
 
 #include "doudizhu/audio/AudioCue.h"
 #include "doudizhu/controller/CoinRecords.h"
+#include "doudizhu/controller/CoinRequestWriter.h"
 #include "doudizhu/rules/DoudizhuGame.h"
 
 namespace SorrelDesktop {
@@ -86,6 +87,8 @@ class TableController {
 
   public:
     std::function<void(const std::string&)> CoinTransport;
+    // Where request identifiers come from; tests put a predictable source here.
+    std::function<std::string()> NewRequestId = CoinRequestWriter::NewRequestId;
     std::string RoundId;
     std::string PendingCoinRequest;
     int CoinRevision = 0;
@@ -183,12 +186,15 @@ class TableController {
     bool HandleChoiceHandBrowsing(const std::string& command, double now);
 
     // Coin service and online lobby.
-    static std::string NewRequestId();
     void Resend();
     void AcceptCoinReceipt(const CoinReceipt& reply,
                            const std::optional<std::vector<std::optional<CoinReceipt>>>& following,
                            double now);
+    void CoinFailure(const CoinReceipt& reply, double now);
+    void TakeCoinState(const CoinState& state, double now);
+    void SyncPreview(const CoinState& state, double now);
     void UpdatePreviewClock(double now);
+    void ApplyOnlineState(const CoinState& g);
     bool HandleLobbyBack(double now);
     bool LobbyCommand(const std::string& command, double now);
     void OnlineTick(double now);
