@@ -19,6 +19,9 @@ struct TableControllerTestAccess {
     static std::vector<std::string> SplitHelp(const std::string& text) {
         return TableController::SplitHelp(text);
     }
+    static void ApplyOnlineState(TableController& table, const CoinState& state) {
+        table.ApplyOnlineState(state);
+    }
 };
 
 namespace Testing {
