@@ -19,12 +19,15 @@ class Task {
     explicit Task(std::shared_future<T> future) : result(std::move(future)) {}
 
     // An already finished task.
-    static Task Completed(T value) requires(!std::is_void_v<T>) {
+    template <class U = T>
+    requires(!std::is_void_v<U>) static Task Completed(U value) {
         std::promise<T> promise;
         promise.set_value(std::move(value));
         return Task(promise.get_future().share());
     }
-    static Task Completed() requires std::is_void_v<T> {
+    template <class U = T>
+    requires std::is_void_v<U>
+    static Task Completed() {
         std::promise<void> promise;
         promise.set_value();
         return Task(promise.get_future().share());

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/HeadlessClock.h"
+
+namespace SorrelDesktop::Desktop {
+
+// The command line of `sorrel`.
+struct StdioOptions {
+    std::string host = "window";
+    bool xiangqi = false;
+    Platform::Headless::ClockMode clock = Platform::Headless::ClockMode::Manual;
+    std::string audioBundle;
+    std::string xiangqiAudio;
+    std::optional<std::filesystem::path> dataDirectory;
+    std::optional<std::int64_t> seed;
+    bool touch = false;
+    int width = 1280;
+    int height = 720;
+    std::string coins = "pipe";
+    std::string engine = "pipe";
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a message for the user on a bad command line.
+StdioOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// The --help text.
+std::string Usage();
+
+// "-?[0-9]+" within the range of the type; nothing else parses.
+std::optional<std::int64_t> ParseInt64(const std::string& text);
+std::optional<int> ParseInt32(const std::string& text);
+// Decimal seconds: digits with an optional fraction ("2", "0.25", ".5").
+std::optional<double> ParseSeconds(const std::string& text);
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,168 @@
+#include "desktop/StdioRelay.h"
+
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "desktop/StdioOptions.h"
+#include "platform/Encoding.h"
+#include "platform/Key.h"
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+constexpr const char* kTables[] = {"SorrelDoudizhu", "SorrelXiangqi"};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// "true" or "false", else none.
+std::optional<bool> Flag(const std::vector<std::string>& words) {
+    if (words.size() != 2) {
+        return std::nullopt;
+    }
+    if (words[1] == "true") {
+        return true;
+    }
+    if (words[1] == "false") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool StdioRelay::Handle(std::string line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (!Platform::IsValidUtf8(line)) {
+        platform.Log.Warning("input line dropped: it is not UTF-8");
+        return true;
+    }
+    if (!line.empty() && line[0] == '@') {
+        return Control(line);
+    }
+    Deliver(line);
+    return true;
+}
+
+void StdioRelay::Quit() {
+    platform.Scene.DestroyAll();
+    platform.Scene.Collect();
+}
+
+void StdioRelay::Deliver(const std::string& command) {
+    for (const char* table : kTables) {
+        if (platform.Scene.SendCommand(table, command)) {
+            return;
+        }
+    }
+    platform.Log.Warning("no table takes commands: line dropped");
+}
+
+bool StdioRelay::Control(const std::string& line) {
+    const std::vector<std::string> words = Words(line);
+    const std::string& word = words.empty() ? line : words[0];
+    auto bad = [&] { platform.Log.Warning("control line ignored: " + line); };
+    const bool manual = platform.Clock.Mode() == Platform::Headless::ClockMode::Manual;
+
+    if (word == "@quit") {
+        return false;
+    }
+    if (word == "@sync") {
+        out << line << '\n';
+    } else if (word == "@advance") {
+        const auto seconds = words.size() == 2 ? ParseSeconds(words[1]) : std::nullopt;
+        if (!seconds || *seconds > Platform::Headless::FrameLoop::kMaxAdvance) {
+            bad();
+        } else if (manual) {
+            platform.Loop.Advance(*seconds);
+        } else {
+            realHold = *seconds;
+        }
+    } else if (word == "@frames") {
+        const auto count = words.size() == 2 ? ParseInt64(words[1]) : std::nullopt;
+        if (!count || *count < 0 || *count > kMaxFrames) {
+            bad();
+        } else {
+            platform.Loop.Frames(static_cast<long>(*count));
+        }
+    } else if (word == "@pause-app" || word == "@focus") {
+        const auto flag = Flag(words);
+        if (!flag) {
+            bad();
+        } else if (word == "@focus") {
+            platform.Scene.Focus(*flag);
+        } else {
+            platform.Scene.ApplicationPause(*flag);
+        }
+    } else if (word == "@key" || word == "@keyup") {
+        if (words.size() < 2) {
+            bad();
+        } else {
+            Key(line);
+        }
+    } else if (word == "@screen") {
+        const auto width = words.size() == 3 ? ParseInt32(words[1]) : std::nullopt;
+        const auto height = words.size() == 3 ? ParseInt32(words[2]) : std::nullopt;
+        if (!width || !height || *width < 1 || *height < 1 || *width > 65535 || *height > 65535) {
+            bad();
+        } else {
+            platform.Screen.Resize(*width, *height);
+        }
+    } else if (word == "@screenshot") {
+        platform.Log.Warning("no screenshot: this build draws nothing");
+    } else {
+        bad();
+    }
+    return true;
+}
+
+void StdioRelay::Key(const std::string& line) {
+    std::vector<std::string> words = Words(line);
+    const bool release = words[0] == "@keyup";
+    Platform::KeyPress press;
+    // Modifiers trail the name; the name itself may hold spaces ("Keypad Enter").
+    while (!release && words.size() > 2) {
+        const std::string& last = words.back();
+        if (last == "ctrl") {
+            press.control = true;
+        } else if (last == "shift") {
+            press.shift = true;
+        } else if (last == "alt") {
+            press.alt = true;
+        } else {
+            break;
+        }
+        words.pop_back();
+    }
+    std::string name = words[1];
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        name += " " + words[i];
+    }
+    const auto key = Platform::KeyFromName(name);
+    if (!key) {
+        platform.Log.Warning("unknown key name: " + name);
+        return;
+    }
+    press.key = *key;
+    if (release) {
+        platform.Keyboard.Release(*key);
+        platform.Scene.KeyUp(*key);
+    } else {
+        platform.Keyboard.Press(*key);
+        platform.Scene.KeyDown(press);
+    }
+}
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/StdioOptions.h"
+#include "desktop/StdioRelay.h"
+#include "platform/UserDirectories.h"
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace {
+
+using namespace SorrelDesktop;
+using Platform::Headless::ClockMode;
+using Platform::Headless::HeadlessOptions;
+using Platform::Headless::HeadlessPlatform;
+
+HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
+    HeadlessOptions platform;
+    platform.clock = options.clock;
+    platform.touch = options.touch;
+    platform.width = options.width;
+    platform.height = options.height;
+    if (options.dataDirectory) {
+        platform.dataDirectory = *options.dataDirectory;
+        platform.settingsFile = *options.dataDirectory / "settings.conf";
+    } else {
+        platform.dataDirectory = Platform::UserDataDirectory();
+        platform.settingsFile = Platform::UserConfigDirectory() / "settings.conf";
+    }
+    platform.host.audioBundlePath =
+        options.audioBundle.empty() ? SORREL_DEFAULT_AUDIO_BUNDLE : options.audioBundle;
+    platform.host.xiangqiAudioDirectory =
+        options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
+    platform.host.xiangqi = options.xiangqi;
+    platform.tableSeed = options.seed;
+    return platform;
+}
+
+void Startup(HeadlessPlatform& platform) {
+    platform.Log.Warning("no table is built into this program yet: commands are dropped");
+}
+
+// Handles one line, keeping the relay alive whatever the line does.
+bool HandleLine(Desktop::StdioRelay& relay, HeadlessPlatform& platform, std::string line) {
+    try {
+        return relay.Handle(std::move(line));
+    } catch (const std::exception& error) {
+        platform.Log.Error(error.what());
+    } catch (...) {
+        platform.Log.Error("unknown error");
+    }
+    return true;
+}
+
+void RunManual(Desktop::StdioRelay& relay, HeadlessPlatform& platform) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const bool going = HandleLine(relay, platform, std::move(line));
+        std::cout.flush();
+        if (!going) {
+            return;
+        }
+    }
+}
+
+// Lines from a reader thread; frames keep their pace while input is quiet.
+class LineQueue {
+  public:
+    void Push(std::string line) {
+        {
+            const std::lock_guard lock(mutex);
+            lines.push_back(std::move(line));
+        }
+        ready.notify_one();
+    }
+    void Close() {
+        {
+            const std::lock_guard lock(mutex);
+            closed = true;
+        }
+        ready.notify_one();
+    }
+    // Waits until `deadline` or a line; false when the input has ended and
+    // every line was taken.
+    bool Pop(std::chrono::steady_clock::time_point deadline, std::optional<std::string>& line) {
+        std::unique_lock lock(mutex);
+        ready.wait_until(lock, deadline, [this] { return closed || !lines.empty(); });
+        if (!lines.empty()) {
+            line = std::move(lines.front());
+            lines.pop_front();
+            return true;
+        }
+        return !closed;
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::string> lines;
+    bool closed = false;
+};
+
+void RunReal(Desktop::StdioRelay& relay, HeadlessPlatform& platform) {
+    using Clock = std::chrono::steady_clock;
+    static LineQueue queue;
+    std::thread([] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            queue.Push(std::move(line));
+        }
+        queue.Close();
+    }).detach();
+
+    auto nextFrame = Clock::now();
+    auto holdUntil = Clock::now();
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= nextFrame) {
+            platform.Loop.Frame();
+            std::cout.flush();
+            const int rate = platform.Application.TargetFrameRate();
+            nextFrame += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
+            if (nextFrame < now) {
+                nextFrame = now;
+            }
+            continue;
+        }
+        if (now < holdUntil) {
+            std::this_thread::sleep_until(std::min(holdUntil, nextFrame));
+            continue;
+        }
+        std::optional<std::string> line;
+        if (!queue.Pop(nextFrame, line)) {
+            return;
+        }
+        if (!line) {
+            continue;
+        }
+        const bool going = HandleLine(relay, platform, std::move(*line));
+        std::cout.flush();
+        if (!going) {
+            return;
+        }
+        if (const double hold = relay.TakeRealHold(); hold > 0) {
+            holdUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(hold));
+        }
+    }
+}
+
+int RunStdio(const Desktop::StdioOptions& options) {
+    if (options.coins != "pipe") {
+        std::cerr << "error: --coins embedded: the coin service is not part of this build\n";
+        return 2;
+    }
+    if (options.engine != "pipe") {
+        std::cerr << "error: --engine fairy-stockfish: the engine link is not part of this "
+                     "build\n";
+        return 2;
+    }
+    std::ios::sync_with_stdio(false);
+    {
+        HeadlessPlatform platform(PlatformOptions(options), std::cout, std::cerr);
+        Desktop::StdioRelay relay(platform, std::cout);
+        platform.Loop.Start([&platform] { Startup(platform); });
+        std::cout.flush();
+        if (options.clock == ClockMode::Manual) {
+            RunManual(relay, platform);
+        } else {
+            RunReal(relay, platform);
+        }
+        relay.Quit();
+        std::cout.flush();
+    }
+    if (options.clock == ClockMode::Real) {
+        // The reader thread may still wait on standard input.
+        std::cout.flush();
+        std::_Exit(0);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Desktop::StdioOptions options;
+    try {
+        options = Desktop::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << "\nTry: sorrel --help\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Desktop::Usage();
+        return 0;
+    }
+    if (options.host != "stdio") {
+        std::cerr << "error: --host " << options.host
+                  << ": only the stdio relay is part of this build (sorrel --host stdio)\n";
+        return 2;
+    }
+    try {
+        return RunStdio(options);
+    } catch (const std::exception& error) {
+        std::cerr << "error: " << error.what() << '\n';
+        return 1;
+    }
+}

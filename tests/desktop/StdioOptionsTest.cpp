@@ -1,0 +1,83 @@
+#include "desktop/StdioOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace SorrelDesktop::Desktop {
+namespace {
+
+TEST(StdioOptionsTest, EveryOptionIsRead) {
+    const StdioOptions options = ParseOptions(
+        {"--host",   "stdio",           "--xiangqi",      "--clock",    "real", "--audio-bundle",
+         "/a/b.zip", "--xiangqi-audio", "/a/x",           "--data-dir", "/d",   "--seed",
+         "-12",      "--touch",         "--screen",       "720",        "1280", "--coins",
+         "embedded", "--engine",        "fairy-stockfish"});
+    EXPECT_EQ(options.host, "stdio");
+    EXPECT_TRUE(options.xiangqi);
+    EXPECT_EQ(options.clock, Platform::Headless::ClockMode::Real);
+    EXPECT_EQ(options.audioBundle, "/a/b.zip");
+    EXPECT_EQ(options.xiangqiAudio, "/a/x");
+    EXPECT_EQ(options.dataDirectory, std::filesystem::path("/d"));
+    EXPECT_EQ(options.seed, -12);
+    EXPECT_TRUE(options.touch);
+    EXPECT_EQ(options.width, 720);
+    EXPECT_EQ(options.height, 1280);
+    EXPECT_EQ(options.coins, "embedded");
+    EXPECT_EQ(options.engine, "fairy-stockfish");
+}
+
+TEST(StdioOptionsTest, DefaultsFollowTheProtocol) {
+    const StdioOptions options = ParseOptions({"--host", "stdio"});
+    EXPECT_FALSE(options.xiangqi);
+    EXPECT_EQ(options.clock, Platform::Headless::ClockMode::Manual);
+    EXPECT_EQ(options.width, 1280);
+    EXPECT_EQ(options.height, 720);
+    EXPECT_EQ(options.coins, "pipe");
+    EXPECT_EQ(options.engine, "pipe");
+    EXPECT_FALSE(options.seed.has_value());
+    EXPECT_FALSE(options.touch);
+}
+
+TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--host"},
+        {"--host", "web"},
+        {"--clock", "fast"},
+        {"--seed", "1.5"},
+        {"--seed", "99999999999999999999"},
+        {"--screen", "0", "720"},
+        {"--screen", "1280"},
+        {"--screen", "a", "b"},
+        {"--coins", "remote"},
+        {"--engine", "uci"},
+        {"--volume"},
+        {"stdio"},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_THROW(ParseOptions(arguments), std::invalid_argument) << arguments[0];
+    }
+}
+
+TEST(StdioOptionsTest, IntegersParseOnlyInTheirOwnForm) {
+    EXPECT_EQ(ParseInt32("30000"), 30000);
+    EXPECT_EQ(ParseInt32("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(ParseInt32("0"), 0);
+    for (const char* text : {"", "-", "+1", " 1", "1 ", "2147483648", "1e3", "0x10", "12a"}) {
+        EXPECT_EQ(ParseInt32(text), std::nullopt) << text;
+    }
+    EXPECT_EQ(ParseInt64("9223372036854775807"), 9223372036854775807);
+    EXPECT_EQ(ParseInt64("9223372036854775808"), std::nullopt);
+}
+
+TEST(StdioOptionsTest, SecondsAreDecimal) {
+    EXPECT_EQ(ParseSeconds("2"), 2.0);
+    EXPECT_EQ(ParseSeconds("0.25"), 0.25);
+    EXPECT_EQ(ParseSeconds(".5"), 0.5);
+    for (const char* text : {"", ".", "-1", "+1", "1e3", "inf", "nan", "1.2.3", "1,5", " 1"}) {
+        EXPECT_EQ(ParseSeconds(text), std::nullopt) << text;
+    }
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Desktop

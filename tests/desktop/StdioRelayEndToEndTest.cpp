@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "SorrelProcess.h"
+#include "support/HeadlessFixture.h"
+
+namespace SorrelDesktop::Testing {
+namespace {
+
+class StdioRelayEndToEndTest : public ::testing::Test {
+  protected:
+    SorrelRun Run(const std::string& input, std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments{"--host", "stdio", "--data-dir",
+                                           (directory.Path() / "data").string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return RunSorrel(arguments, input);
+    }
+
+    TemporaryDirectory directory;
+};
+
+TEST_F(StdioRelayEndToEndTest, ControlLinesAreAnsweredInOrderAndNotDelivered) {
+    const SorrelRun run = Run(
+        "@sync one\r\n@advance 0.5\n@frames 3\n@focus false\n@pause-app true\n@screen 720 1280\n"
+        "@key Keypad Enter ctrl\n@keyup Keypad Enter\n@sync two\n@quit\n@sync never\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "@sync one\n@sync two\n");
+}
+
+TEST_F(StdioRelayEndToEndTest, MalformedControlLinesAreWarnedAboutAndSkipped) {
+    const SorrelRun run =
+        Run("@advance -1\n@advance 1e9\n@advance\n@frames x\n@focus maybe\n@screen 0 10\n"
+            "@key NoSuchKey\n@bogus\n@sync after\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "@sync after\n");
+    EXPECT_NE(run.err.find("warning: control line ignored: @advance -1\n"), std::string::npos);
+    EXPECT_NE(run.err.find("warning: unknown key name: NoSuchKey\n"), std::string::npos);
+    EXPECT_NE(run.err.find("warning: control line ignored: @bogus\n"), std::string::npos);
+}
+
+TEST_F(StdioRelayEndToEndTest, InputOfAnyBytesIsSurvivedAndNotUtf8IsDropped) {
+    std::mt19937 random(7);
+    std::string input = "\xff\xfe\xfd\n@\xc0\xaf\n";
+    for (int line = 0; line < 200; ++line) {
+        const int length = static_cast<int>(random() % 300);
+        for (int i = 0; i < length; ++i) {
+            const char byte = static_cast<char>(random() % 256);
+            input += byte == '\n' ? 'x' : byte;
+        }
+        input += '\n';
+    }
+    input += "@sync alive\n";
+    const SorrelRun run = Run(input);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.substr(run.out.size() - 12), "@sync alive\n");
+    EXPECT_NE(run.err.find("warning: input line dropped: it is not UTF-8\n"), std::string::npos);
+}
+
+TEST_F(StdioRelayEndToEndTest, EndOfInputEndsTheRelay) {
+    const SorrelRun run = Run("@sync last");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "@sync last\n");
+}
+
+TEST(StdioCommandLineTest, HelpDescribesEveryOption) {
+    const SorrelRun run = RunSorrel({"--help"}, "");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--host stdio",
+                               "--xiangqi",
+                               "--clock manual",
+                               "--clock real",
+                               "--audio-bundle PATH",
+                               "--xiangqi-audio DIR",
+                               "--data-dir DIR",
+                               "--seed N",
+                               "--touch",
+                               "--screen W H",
+                               "--coins pipe",
+                               "--coins embedded",
+                               "--engine pipe",
+                               "--engine fairy-stockfish",
+                               "@advance S",
+                               "@frames N",
+                               "@sync TOKEN",
+                               "@pause-app",
+                               "@focus",
+                               "@key NAME",
+                               "@keyup NAME",
+                               "@screen W H",
+                               "@screenshot PATH",
+                               "@quit"}) {
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(StdioCommandLineTest, BadOrUnbuiltChoicesExitWithAnError) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"--host", "stdio", "--seed", "x"},
+             {"--frobnicate"},
+             {"--host", "window"},
+             {"--host", "stdio", "--coins", "embedded"},
+             {"--host", "stdio", "--engine", "fairy-stockfish"}}) {
+        const SorrelRun run = RunSorrel(arguments, "");
+        EXPECT_EQ(run.exitCode, 2) << arguments.back();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Testing

@@ -1,0 +1,73 @@
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/HeadlessFixture.h"
+
+namespace SorrelDesktop::Platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FilesTest, WriteAtomicCreatesFoldersReplacesAndLeavesNothingBehind) {
+    Testing::TemporaryDirectory directory;
+    const fs::path file = directory.Path() / "a" / "b" / "record.txt";
+    Files::WriteAtomic(file, "first");
+    Files::WriteAtomic(file, "second, longer");
+    EXPECT_EQ(Files::Read(file), "second, longer");
+    EXPECT_EQ(Files::List(file.parent_path(), "*"), (std::vector<std::string>{"record.txt"}));
+    Files::WriteAtomic(file, "");
+    EXPECT_EQ(Files::Read(file), "");
+}
+
+TEST(FilesTest, AFailedReplaceKeepsWhatWasThereAndNoTemporaryFile) {
+    Testing::TemporaryDirectory directory;
+    Files::WriteAtomic(directory.Path() / "record.txt", "kept");
+    // A folder where the file would go cannot be replaced by it.
+    const fs::path blocked = directory.Path() / "blocked";
+    fs::create_directories(blocked / "inner");
+    EXPECT_THROW(Files::WriteAtomic(blocked, "x"), FileError);
+    EXPECT_TRUE(fs::is_directory(blocked / "inner"));
+    EXPECT_EQ(Files::List(directory.Path(), "*"), (std::vector<std::string>{"record.txt"}));
+    EXPECT_EQ(Files::Read(directory.Path() / "record.txt"), "kept");
+}
+
+TEST(FilesTest, ReadOfAMissingFileThrows) {
+    Testing::TemporaryDirectory directory;
+    EXPECT_THROW(Files::Read(directory.Path() / "missing.txt"), FileError);
+    EXPECT_FALSE(Files::Exists(directory.Path() / "missing.txt"));
+    EXPECT_TRUE(Files::Exists(directory.Path()));
+}
+
+TEST(FilesTest, ListMatchesRegularFilesByPatternSorted) {
+    Testing::TemporaryDirectory directory;
+    for (const char* name : {"xiangqi-game-b.txt", "xiangqi-game-a.txt", "xiangqi-current-game.txt",
+                             "xiangqi-game-c.txt.tmp", "other.txt"}) {
+        std::ofstream(directory.Path() / name) << "x";
+    }
+    fs::create_directory(directory.Path() / "xiangqi-game-dir.txt");
+    EXPECT_EQ(Files::List(directory.Path(), "xiangqi-game-*.txt"),
+              (std::vector<std::string>{"xiangqi-game-a.txt", "xiangqi-game-b.txt"}));
+    EXPECT_TRUE(Files::List(directory.Path() / "missing", "*").empty());
+}
+
+TEST(FilesTest, PatternMatching) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    for (const Case& c :
+         {Case{"abc", "abc", true}, Case{"abc", "a*", true}, Case{"abc", "*c", true},
+          Case{"abc", "a?c", true}, Case{"abc", "a?", false}, Case{"", "*", true},
+          Case{"", "?", false}, Case{"aXbXc", "a*b*c", true}, Case{"ab", "a*b*c", false},
+          Case{"a.txt.tmp", "*.txt", false}, Case{"abab", "*ab", true}}) {
+        EXPECT_EQ(Files::Matches(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    }
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Platform

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/headless/FileSettings.h"
+#include "platform/headless/HeadlessClock.h"
+#include "platform/headless/HeadlessFonts.h"
+#include "platform/headless/StreamLog.h"
+#include "platform/headless/WorkerQueue.h"
+#include "support/HeadlessFixture.h"
+
+namespace SorrelDesktop::Platform::Headless {
+namespace {
+
+TEST(HeadlessClockTest, ManualTimeStartsAtZeroAndOnlyMovesForward) {
+    HeadlessClock clock(ClockMode::Manual);
+    EXPECT_EQ(clock.RealtimeSinceStartup(), 0);
+    clock.SetVirtualTime(1.5);
+    EXPECT_EQ(clock.RealtimeSinceStartup(), 1.5);
+    EXPECT_THROW(clock.SetVirtualTime(1.0), std::invalid_argument);
+    EXPECT_EQ(clock.RealtimeSinceStartup(), 1.5);
+}
+
+TEST(HeadlessClockTest, RealTimeMovesByItself) {
+    HeadlessClock clock(ClockMode::Real);
+    const double start = clock.RealtimeSinceStartup();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(clock.RealtimeSinceStartup(), start);
+    EXPECT_THROW(clock.SetVirtualTime(10), std::logic_error);
+}
+
+TEST(FileSettingsTest, ValuesSurviveASaveAndAReload) {
+    Testing::TemporaryDirectory directory;
+    const auto file = directory.Path() / "config" / "settings.conf";
+    {
+        FileSettings settings(file);
+        EXPECT_EQ(settings.GetInt("sorrel.doudizhu.backgroundMusic", 1), 1);
+        settings.SetInt("sorrel.doudizhu.backgroundMusic", 0);
+        settings.SetInt("other", -42);
+        EXPECT_EQ(settings.GetInt("sorrel.doudizhu.backgroundMusic", 1), 0);
+        settings.Save();
+    }
+    FileSettings reloaded(file);
+    EXPECT_EQ(reloaded.GetInt("sorrel.doudizhu.backgroundMusic", 1), 0);
+    EXPECT_EQ(reloaded.GetInt("other", 0), -42);
+}
+
+TEST(FileSettingsTest, UnsavedValuesAreNotKept) {
+    Testing::TemporaryDirectory directory;
+    const auto file = directory.Path() / "settings.conf";
+    FileSettings(file).SetInt("music", 0);
+    EXPECT_EQ(FileSettings(file).GetInt("music", 1), 1);
+}
+
+TEST(FileSettingsTest, MalformedLinesAreSkipped) {
+    Testing::TemporaryDirectory directory;
+    const auto file = directory.Path() / "settings.conf";
+    std::ofstream(file) << "good=5\nnoequals\nletters=abc\nspace= 3\nbig=99999999999\n=7\n"
+                           "tail=4x\nlast=-1";
+    FileSettings settings(file);
+    EXPECT_EQ(settings.GetInt("good", 0), 5);
+    EXPECT_EQ(settings.GetInt("last", 0), -1);
+    for (const char* key : {"noequals", "letters", "space", "big", "", "tail"}) {
+        EXPECT_EQ(settings.GetInt(key, 9), 9) << key;
+    }
+}
+
+TEST(FileSettingsTest, KeysThatWouldBreakTheFileAreRefused) {
+    Testing::TemporaryDirectory directory;
+    FileSettings settings(directory.Path() / "settings.conf");
+    for (const char* key : {"", "a=b", "a\nb"}) {
+        EXPECT_THROW(settings.SetInt(key, 1), std::invalid_argument);
+    }
+}
+
+TEST(FileSettingsTest, AFailedSaveThrowsAFileError) {
+    Testing::TemporaryDirectory directory;
+    std::ofstream(directory.Path() / "plain") << "x";
+    FileSettings settings(directory.Path() / "plain" / "settings.conf");
+    settings.SetInt("music", 0);
+    EXPECT_THROW(settings.Save(), FileError);
+}
+
+TEST(StreamLogTest, OneLinePerMessageWithItsLevel) {
+    std::ostringstream out;
+    StreamLog log(out);
+    log.Error("斗地主内置中文字体缺失");
+    log.Warning("Xiangqi audio: line\nbreak");
+    EXPECT_EQ(out.str(), "error: 斗地主内置中文字体缺失\nwarning: Xiangqi audio: line\\nbreak\n");
+}
+
+TEST(HeadlessFontsTest, ResourcesLoadInTheBackgroundAndUnknownOnesAreEmpty) {
+    WorkerQueue tasks;
+    HeadlessFonts fonts(tasks, {"DoudizhuFont"});
+    auto known = fonts.LoadResource("DoudizhuFont");
+    auto unknown = fonts.LoadResource("Missing");
+    tasks.WaitIdle();
+    ASSERT_TRUE(known.Done() && unknown.Done());
+    ASSERT_NE(known.Get(), nullptr);
+    EXPECT_EQ(known.Get()->Name(), "DoudizhuFont");
+    EXPECT_EQ(unknown.Get(), nullptr);
+
+    const auto fallback = fonts.CreateDynamic({"Noto Sans CJK SC", "sans-serif"}, 24);
+    EXPECT_EQ(fallback->Name(), "Noto Sans CJK SC");
+    EXPECT_EQ(fallback->Size(), 24);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Platform::Headless

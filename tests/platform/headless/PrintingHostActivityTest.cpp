@@ -1,0 +1,53 @@
+#include "platform/headless/PrintingHostActivity.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace SorrelDesktop::Platform::Headless {
+namespace {
+
+PrintingHostActivity::Answers SomeAnswers() {
+    return {"/data/audio bundle.zip", "/data/xiangqi", true};
+}
+
+TEST(PrintingHostActivityTest, EachCallIsOneLineWithEscapedArguments) {
+    std::ostringstream out;
+    PrintingHostActivity host(out, SomeAnswers());
+    host.Call("onTableReady", {});
+    host.Call("speakTable", {std::string("a\tb\nc\rd\\e 斗")});
+    host.Call("speakTable", {std::string()});
+    host.Call("setTableCardBrowsing", {false});
+    host.Call("setTableHelpMode", {true});
+    host.Call("someMethod", {std::string("x"), true});
+    EXPECT_EQ(out.str(),
+              "onTableReady\n"
+              "speakTable\ta\\tb\\nc\\rd\\\\e 斗\n"
+              "speakTable\t\n"
+              "setTableCardBrowsing\tfalse\n"
+              "setTableHelpMode\ttrue\n"
+              "someMethod\tx\ttrue\n");
+}
+
+TEST(PrintingHostActivityTest, StringQueriesPrintAndAnswerFromTheOptions) {
+    std::ostringstream out;
+    PrintingHostActivity host(out, SomeAnswers());
+    EXPECT_EQ(host.Query("getAudioBundlePath"), "/data/audio bundle.zip");
+    EXPECT_EQ(host.Query("getXiangqiAudioDirectory"), "/data/xiangqi");
+    EXPECT_EQ(out.str(), "getAudioBundlePath\ngetXiangqiAudioDirectory\n");
+    EXPECT_THROW(host.Query("getSomethingElse"), HostError);
+    EXPECT_EQ(out.str(), "getAudioBundlePath\ngetXiangqiAudioDirectory\n");
+}
+
+TEST(PrintingHostActivityTest, OnlyTheChessExtraIsSet) {
+    std::ostringstream out;
+    PrintingHostActivity chess(out, SomeAnswers());
+    PrintingHostActivity cards(out, {});
+    EXPECT_TRUE(chess.LaunchExtra("sorrel_xiangqi", false));
+    EXPECT_FALSE(cards.LaunchExtra("sorrel_xiangqi", false));
+    EXPECT_TRUE(cards.LaunchExtra("other", true));
+    EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Platform::Headless

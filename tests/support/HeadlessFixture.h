@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace SorrelDesktop::Testing {
+
+// A private temporary directory, removed with the object.
+class TemporaryDirectory {
+  public:
+    TemporaryDirectory() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() /
+               ("sorrel-test-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+
+  private:
+    std::filesystem::path path;
+};
+
+// The headless platform with its output and log captured, on the manual clock.
+class HeadlessFixture : public ::testing::Test {
+  protected:
+    Platform::Headless::HeadlessOptions Options() const {
+        Platform::Headless::HeadlessOptions options;
+        options.dataDirectory = directory.Path() / "data";
+        options.settingsFile = directory.Path() / "settings.conf";
+        options.host.audioBundlePath = "/nowhere/audio.zip";
+        options.host.xiangqiAudioDirectory = "/nowhere/xiangqi";
+        return options;
+    }
+
+    Platform::Headless::HeadlessPlatform& Make(const Platform::Headless::HeadlessOptions& options) {
+        owned = std::make_unique<Platform::Headless::HeadlessPlatform>(options, out, log);
+        return *owned;
+    }
+    Platform::Headless::HeadlessPlatform& Make() { return Make(Options()); }
+
+    // The scene goes before the test's locals, which its destruction hooks may use.
+    void TearDown() override { owned.reset(); }
+
+    // Output lines written since the last call.
+    std::string TakeOut() {
+        const std::string all = out.str();
+        std::string fresh = all.substr(read);
+        read = all.size();
+        return fresh;
+    }
+    std::string LogText() const { return log.str(); }
+
+    TemporaryDirectory directory;
+    std::ostringstream out;
+    std::ostringstream log;
+    std::unique_ptr<Platform::Headless::HeadlessPlatform> owned;
+
+  private:
+    std::size_t read = 0;
+};
+
+}  // namespace SorrelDesktop::Testing
