@@ -159,7 +159,12 @@ bool IsFile(const std::filesystem::directory_entry& entry) {
 std::filesystem::path XiangqiHistory::PathFor(const std::filesystem::path& directory,
                                               const std::string& id) {
     const auto points = DecodeUtf8(id);
-    if (!points || points->empty() || points->size() > 80 ||
+    // The limit is in UTF-16 units: a character beyond the BMP counts twice.
+    std::size_t units = 0;
+    for (const char32_t c : points ? *points : std::vector<char32_t>()) {
+        units += c > 0xFFFF ? 2 : 1;
+    }
+    if (!points || points->empty() || units > 80 ||
         !std::all_of(points->begin(), points->end(),
                      [](char32_t c) { return c == '-' || LetterOrDigit(c); })) {
         throw std::invalid_argument("Invalid game record");

@@ -101,6 +101,10 @@ TEST_F(XiangqiHistoryStore, LettersCountAsCharactersNotBytes) {
     XiangqiHistory::Save(directory, id, "x");
     EXPECT_EQ(XiangqiHistory::Read(directory, id), "x");
     EXPECT_THROW(XiangqiHistory::Save(directory, id + "棋", "x"), std::invalid_argument);
+    // A letter outside the BMP takes two of the 80 units.
+    const std::string wide = std::string(78, 'a') + "\xF0\x9D\x90\x80";
+    XiangqiHistory::Save(directory, wide, "x");
+    EXPECT_THROW(XiangqiHistory::Save(directory, "a" + wide, "x"), std::invalid_argument);
 }
 
 TEST_F(XiangqiHistoryStore, LegacyRecordIsReadOnly) {
