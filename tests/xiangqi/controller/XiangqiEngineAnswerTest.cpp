@@ -11,7 +11,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // A Red player at level 1 whose first move h2e2 is waiting for the engine.
-struct EngineWaiting : ::testing::Test {
+struct XiangqiEngineWaiting : ::testing::Test {
     void SetUp() override {
         h.Start(1, true);
         h.PlayerMoves("h2e2");
@@ -21,7 +21,7 @@ struct EngineWaiting : ::testing::Test {
     ControllerHarness h;
 };
 
-TEST_F(EngineWaiting, StaleAndMalformedAnswersChangeNothing) {
+TEST_F(XiangqiEngineWaiting, StaleAndMalformedAnswersChangeNothing) {
     const std::string ticket = h.Ticket();
     const auto stale = std::to_string(std::stoll(ticket) - 1);
     const auto later = std::to_string(std::stoll(ticket) + 1);
@@ -40,7 +40,7 @@ TEST_F(EngineWaiting, StaleAndMalformedAnswersChangeNothing) {
     EXPECT_EQ(h.table.Game->Moves.size(), 2u);
 }
 
-TEST_F(EngineWaiting, AnswersWhilePausedOrInTheMenuAreDroppedAndAskedAgain) {
+TEST_F(XiangqiEngineWaiting, AnswersWhilePausedOrInTheMenuAreDroppedAndAskedAgain) {
     const std::string first = h.Ticket();
     h.Send("pause");
     EXPECT_EQ(h.log, (Log{"cancel", "stop"}));
@@ -64,7 +64,7 @@ TEST_F(EngineWaiting, AnswersWhilePausedOrInTheMenuAreDroppedAndAskedAgain) {
     EXPECT_EQ(h.table.Game->Moves.size(), 2u);
 }
 
-TEST_F(EngineWaiting, AnswerWithARuling) {
+TEST_F(XiangqiEngineWaiting, AnswerWithARuling) {
     h.Answer("h9g7|draw");
     EXPECT_EQ(h.table.Game->Moves.size(), 2u);
     EXPECT_TRUE(h.table.Game->Finished);
@@ -76,7 +76,7 @@ TEST_F(EngineWaiting, AnswerWithARuling) {
     EXPECT_EQ(h.saved.back(), "你，红方炮二平五\n电脑，黑方马8进7\n皮卡鱼棋规判定和棋");
 }
 
-TEST_F(EngineWaiting, AnswerWithoutARulingKeepsPlaying) {
+TEST_F(XiangqiEngineWaiting, AnswerWithoutARulingKeepsPlaying) {
     h.Answer("h9g7|none");
     EXPECT_EQ(h.table.Game->Moves.size(), 2u);
     EXPECT_FALSE(h.table.Game->Finished);
@@ -84,7 +84,7 @@ TEST_F(EngineWaiting, AnswerWithoutARulingKeepsPlaying) {
     EXPECT_FALSE(h.table.EngineFailed);
 }
 
-TEST_F(EngineWaiting, TerminalRulings) {
+TEST_F(XiangqiEngineWaiting, TerminalRulings) {
     struct Case {
         const char* ruling;
         const char* result;
@@ -111,7 +111,7 @@ TEST_F(EngineWaiting, TerminalRulings) {
     }
 }
 
-TEST_F(EngineWaiting, UnusableAnswersAskForARetry) {
+TEST_F(XiangqiEngineWaiting, UnusableAnswersAskForARetry) {
     struct Case {
         const char* payload;
         const char* reason;
@@ -167,12 +167,12 @@ TEST(XiangqiEngineAnswer, TouchWordingAndRetryWord) {
     EXPECT_EQ(h.requests.size(), 2u);
 }
 
-TEST_F(EngineWaiting, WaitingPlayerIsToldToWait) {
+TEST_F(XiangqiEngineWaiting, WaitingPlayerIsToldToWait) {
     h.Send("confirm");
     EXPECT_EQ(h.log, Log{"speak:请等待电脑走棋"});
 }
 
-TEST_F(EngineWaiting, UndoWhileThinkingTakesBackOnlyThePlayersMove) {
+TEST_F(XiangqiEngineWaiting, UndoWhileThinkingTakesBackOnlyThePlayersMove) {
     const std::string ticket = h.Ticket();
     h.Send("undo");
     EXPECT_EQ(h.log, (Log{"cancel", "stop", "persist:\n你执红，红方行动，轮到你",

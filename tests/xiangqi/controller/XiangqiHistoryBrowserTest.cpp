@@ -17,7 +17,7 @@ const Entries TwoGames = {
 };
 
 // An open browser in a running game, waiting for its list read.
-struct Browser : ::testing::Test {
+struct XiangqiBrowser : ::testing::Test {
     void SetUp() override {
         h.Start(0, true);
         h.PlayerMoves("h2e2");
@@ -32,7 +32,7 @@ struct Browser : ::testing::Test {
     ControllerHarness h;
 };
 
-TEST_F(Browser, OpeningStartsAListRead) {
+TEST_F(XiangqiBrowser, OpeningStartsAListRead) {
     ASSERT_EQ(h.listReads.size(), 1u);
     EXPECT_EQ(h.log, (Log{"cancel", "stop", "cancel", "speak:正在读取对战记录",
                           "readHistory:" + std::to_string(ListTicket())}));
@@ -48,7 +48,7 @@ TEST_F(Browser, OpeningStartsAListRead) {
     EXPECT_EQ(h.table.Game->Moves.size(), 2u);
 }
 
-TEST_F(Browser, EmptyListLeadsBackToTheMenu) {
+TEST_F(XiangqiBrowser, EmptyListLeadsBackToTheMenu) {
     h.table.HistoryLoaded(ListTicket(), {}, "");
     EXPECT_EQ(h.LastSpoken(), "还没有历史对战记录");
     EXPECT_FALSE(h.table.HistoryLoading);
@@ -66,7 +66,7 @@ TEST_F(Browser, EmptyListLeadsBackToTheMenu) {
     EXPECT_EQ(h.LastSpoken(), "红炮，5，3");
 }
 
-TEST_F(Browser, ListThenRecordThenBack) {
+TEST_F(XiangqiBrowser, ListThenRecordThenBack) {
     h.table.HistoryLoaded(ListTicket(), TwoGames, "");
     EXPECT_EQ(h.table.MenuItems(), (Log{TwoGames[0].Title(), TwoGames[1].Title(), "返回象棋菜单"}));
     EXPECT_EQ(h.LastSpoken(), TwoGames[0].Title());
@@ -102,7 +102,7 @@ TEST_F(Browser, ListThenRecordThenBack) {
     EXPECT_EQ(h.LastSpoken(), "历史对战记录");
 }
 
-TEST_F(Browser, EmptyRecord) {
+TEST_F(XiangqiBrowser, EmptyRecord) {
     h.table.HistoryLoaded(ListTicket(), TwoGames, "");
     h.Send("confirm");
     h.table.HistoryRecordLoaded(RecordTicket(), "\r\n\n", "");
@@ -111,7 +111,7 @@ TEST_F(Browser, EmptyRecord) {
     EXPECT_EQ(h.LastSpoken(), "棋局记录为空");
 }
 
-TEST_F(Browser, FailedReadsAreRetriedOnConfirm) {
+TEST_F(XiangqiBrowser, FailedReadsAreRetriedOnConfirm) {
     h.table.HistoryLoaded(ListTicket(), {}, "read failed");
     EXPECT_EQ(h.table.MenuItems(), (Log{"读取记录失败，选择重试", "返回象棋菜单"}));
     EXPECT_EQ(h.LastSpoken(), "读取记录失败，选择重试");
@@ -128,7 +128,7 @@ TEST_F(Browser, FailedReadsAreRetriedOnConfirm) {
     EXPECT_NE(h.recordReads[1].first, h.recordReads[0].first);
 }
 
-TEST_F(Browser, LateAndStaleResultsAreDropped) {
+TEST_F(XiangqiBrowser, LateAndStaleResultsAreDropped) {
     const auto first = ListTicket();
     h.Send("escape");  // back to the menu before the list came
     EXPECT_FALSE(h.table.HistoryOpen);
