@@ -1,5 +1,7 @@
 #include "xiangqi/controller/XiangqiController.h"
 
+#include <algorithm>
+
 namespace SorrelDesktop {
 
 namespace {
