@@ -5,6 +5,7 @@ SORREL_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev
+    espeak-ng sox zip
 )
 
 sorrel_install_missing() {
