@@ -48,6 +48,8 @@ class TableController {
     std::string LobbyTitle() const;
     std::string LobbyPrompt() const;
     bool OnlinePolling() const;
+    // "第" + the table number in Chinese numerals + "桌" + who sits there.
+    static std::string TableLabel(const LobbyTable& t);
 
     // Help pages and the fixed prompts, in touch or keyboard wording.
     std::string VisualInstructions() const;
@@ -198,6 +200,21 @@ class TableController {
     bool HandleLobbyBack(double now);
     bool LobbyCommand(const std::string& command, double now);
     void OnlineTick(double now);
+    std::string LobbySeatLabel(int seat) const;
+    std::string TableTitle() const;
+    double PollDelay() const;
+    void LobbyConfirm(double now);
+    void ReturnToStage(const std::string& stage);
+    void OnlineRequest(const std::string& kind, double now, int table, const std::string& action,
+                       const std::string& moveKind);
+    void OnlineMove(const std::string& kind, double now, int value,
+                    const std::optional<DoudizhuGame::Cards>& cards);
+    void AcceptOnline(const CoinReply& r, double now);
+    void AcceptOnlineCore(CoinReply& r, double now);
+    void OnlineUnseated(bool polling, std::size_t oldTableCount, int oldTableId);
+    void OnlineFailure(const CoinReply& r, bool polling, double now);
+    void AddOnlineAction(const CoinEvent& e, std::vector<AudioCue>& plan,
+                         std::vector<std::string>& text, bool automatic, int seq);
 };
 
 }  // namespace SorrelDesktop
