@@ -4,7 +4,7 @@
 SORREL_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev
+    nlohmann-json3-dev libsqlite3-dev
     espeak-ng sox zip
 )
 

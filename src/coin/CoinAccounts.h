@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "coin/CoinStore.h"
+
+namespace SorrelDesktop::Coin {
+
+// The players' balances under the account rules: 10000 coins on first sight
+// and 5000 more once per Beijing calendar day, paid on the first request of
+// the day without asking (missed days are not paid later). The wall clock is
+// replaceable so that tests can cross the day line.
+class CoinAccounts {
+  public:
+    using Clock = std::function<std::int64_t()>;
+
+    // Opens the store; raises CoinStoreError.
+    CoinAccounts(const std::string& path, Clock utcSeconds);
+
+    // The balance after any grant that is due.
+    std::int64_t Balance(const std::string& account);
+
+    void BeginRound(const std::string& roundId, const std::string& kind);
+    void AbandonRound(const std::string& roundId);
+    bool Settle(const std::string& roundId, const std::vector<CoinStore::Entry>& entries,
+                const std::optional<CoinStore::Receipt>& receipt);
+    std::string RoundStatus(const std::string& roundId);
+    std::optional<std::string> FindReceipt(const std::string& account,
+                                           const std::string& requestId);
+
+  private:
+    Clock utcSeconds;
+    CoinStore store;
+};
+
+}  // namespace SorrelDesktop::Coin

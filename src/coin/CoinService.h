@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "coin/ReplyCache.h"
+
+namespace SorrelDesktop::Coin {
+
+// Who sends a request: the account whose coins it uses (for the program's own
+// player the local account; for a network server the authenticated peer) and
+// the name shown at online tables (blank reads "玩家").
+struct CoinCaller {
+    std::string account;
+    std::string nickname;
+};
+
+struct CoinServiceOptions {
+    // The SQLite file; empty means CoinStore::DefaultPath() (XDG data dir).
+    std::string databasePath;
+    // Whose requests Handle(request, now) answers.
+    CoinCaller localPlayer{"local", ""};
+    // Online tables, numbered 1 to tableCount (1 to 100).
+    int tableCount = 20;
+    // UTC wall clock in seconds since 1970 (the daily grant); default: the system clock.
+    std::function<std::int64_t()> utcSeconds;
+    // Seeds of the dealing generator; default: the operating system's generator.
+    std::function<std::uint32_t()> dealSeed;
+};
+
+class CoinAccounts;
+class ComputerRounds;
+class OnlineLobby;
+
+// The coin service: answers a request text of the coin protocol with a reply
+// text, keeps balances and settlements in SQLite, runs rounds against the
+// computer and the online tables. `now` is the caller's clock in seconds; it
+// only needs to grow. Safe to call from several threads.
+class CoinService {
+  public:
+    explicit CoinService(CoinServiceOptions options = {});
+    ~CoinService();
+    CoinService(const CoinService&) = delete;
+    CoinService& operator=(const CoinService&) = delete;
+
+    std::string Handle(const std::string& request, double now);
+    std::string Handle(const CoinCaller& caller, const std::string& request, double now);
+
+    // Online tables: ends card previews and acts for players whose 30 seconds
+    // ran out. Call it regularly (every frame is fine); requests also catch up.
+    void Tick(double now);
+
+  private:
+    struct Engine;
+
+    // Opens the store on first use, and again after it could not be opened.
+    bool Open();
+
+    std::mutex mutex;
+    CoinServiceOptions options;
+    std::unique_ptr<Engine> engine;
+    ReplyCache replies;
+};
+
+}  // namespace SorrelDesktop::Coin

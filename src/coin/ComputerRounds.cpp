@@ -1,0 +1,192 @@
+#include "coin/ComputerRounds.h"
+
+#include <algorithm>
+
+#include "coin/CoinRules.h"
+#include "coin/SecureToken.h"
+
+namespace SorrelDesktop::Coin {
+
+namespace {
+
+std::string Failure(const CoinRequest& request, const std::string& nickname, std::int64_t coins,
+                    const std::string& message, bool retry) {
+    WireReceipt reply;
+    reply.retry = retry;
+    reply.requestId = request.requestId;
+    reply.message = message;
+    reply.nickname = nickname;
+    reply.coins = coins;
+    return CoinWire::Text(CoinWire::Receipt(reply));
+}
+
+const std::string StoreFailed = "金币数据保存失败，请稍后重试。";
+
+}  // namespace
+
+ComputerRounds::Round::Round(std::string roundId, std::uint32_t seed, std::int64_t carry)
+    : id(std::move(roundId)), game(seed), carried(carry) {
+    game.rulesVersion = CoinRules::Edition;
+    game.baseScore = CoinRules::BaseStake;
+    game.start();
+}
+
+ComputerRounds::ComputerRounds(CoinAccounts& coinAccounts, std::function<std::uint32_t()> seeds)
+    : accounts(coinAccounts), dealSeed(std::move(seeds)) {}
+
+std::string ComputerRounds::Handle(const CoinRequest& request, const std::string& account,
+                                   const std::string& nickname) {
+    const std::int64_t balance = accounts.Balance(account);
+    if (request.kind == "start") {
+        return Start(request, account, nickname, balance);
+    }
+
+    const auto live = rounds.find(account);
+    if (live == rounds.end() || live->second.id != request.roundId) {
+        // The request may have settled a round before a restart.
+        if (auto kept = accounts.FindReceipt(account, request.requestId)) {
+            return CoinWire::Replayed(*kept);
+        }
+        const std::string status =
+            request.roundId.empty() ? std::string() : accounts.RoundStatus(request.roundId);
+        const std::string message =
+            status == "aborted" ? "这一局在金币服务停止时已结束，金币没有变化。请返回后重新开始。"
+            : status.empty() ? "找不到这一局，请返回后重新开始。"
+                             : "这一局已经结束，请返回后重新开始。";
+        return Failure(request, nickname, balance, message, false);
+    }
+
+    Round& round = live->second;
+    if (request.kind == "sync") {
+        Round same = round;
+        return Reply(request, account, nickname, balance, same,
+                     {Snapshot{round.game, round.revision, std::nullopt}});
+    }
+    if (request.revision != round.revision) {
+        return Failure(request, nickname, balance, "牌局版本不符，请返回后重新开始。", false);
+    }
+    if (round.game.phase == DoudizhuGame::END) {
+        return Failure(request, nickname, balance, "本局已结束，请开始新的一局。", false);
+    }
+
+    // Work on a copy: the round changes only once the reply can be given.
+    Round working = round;
+    RoundEvent event;
+    if (request.kind == "computer") {
+        if (working.game.turn == 0) {
+            return Failure(request, nickname, balance, "现在轮到你行动。", false);
+        }
+        event = RoundAction::Computer(working.game);
+    } else {
+        auto result =
+            RoundAction::Apply(working.game, request.kind, 0, request.value, request.cards);
+        if (const auto* refusal = std::get_if<std::string>(&result)) {
+            return Failure(request, nickname, balance, *refusal, false);
+        }
+        event = std::get<RoundEvent>(std::move(result));
+    }
+    working.revision += 1;
+    std::vector<Snapshot> snapshots{Snapshot{working.game, working.revision, event}};
+    if (request.kind != "computer") {
+        Follow(request, working, snapshots);
+    }
+    return Reply(request, account, nickname, balance, working, std::move(snapshots));
+}
+
+std::string ComputerRounds::Start(const CoinRequest& request, const std::string& account,
+                                  const std::string& nickname, std::int64_t balance) {
+    if (balance < CoinRules::MinimumToStart) {
+        return Failure(request, nickname, balance, "金币不足10，不能开局。", false);
+    }
+    Round round(SecureToken::NewHex(), dealSeed(), CoinRules::Carry(balance));
+    try {
+        // A round left unfinished ends without a coin change.
+        if (const auto live = rounds.find(account); live != rounds.end()) {
+            if (live->second.game.phase != DoudizhuGame::END) {
+                accounts.AbandonRound(live->second.id);
+            }
+            rounds.erase(live);
+        }
+        accounts.BeginRound(round.id, "computer");
+    } catch (const CoinStoreError&) {
+        return Failure(request, nickname, balance, StoreFailed, true);
+    }
+    std::vector<Snapshot> snapshots{Snapshot{round.game, round.revision, std::nullopt}};
+    Follow(request, round, snapshots);
+    return Reply(request, account, nickname, balance, round, std::move(snapshots));
+}
+
+void ComputerRounds::Follow(const CoinRequest& request, Round& round,
+                            std::vector<Snapshot>& snapshots) {
+    if (request.pipelineVersion == 0) {
+        return;
+    }
+    while (snapshots.size() <= MaxFollowingSteps && round.game.turn != 0 &&
+           RoundAction::Acting(round.game)) {
+        RoundEvent step = RoundAction::Computer(round.game);
+        round.revision += 1;
+        snapshots.push_back(Snapshot{round.game, round.revision, std::move(step)});
+    }
+}
+
+std::string ComputerRounds::Reply(const CoinRequest& request, const std::string& account,
+                                  const std::string& nickname, std::int64_t balance, Round& round,
+                                  std::vector<Snapshot> snapshots) {
+    const bool settles = std::any_of(snapshots.begin(), snapshots.end(), [](const Snapshot& s) {
+        return s.event && s.event->finished;
+    });
+    if (settles) {
+        const DoudizhuGame& end = snapshots.back().game;
+        // The computer seats bring the most a player may carry.
+        round.deltas = CoinRules::Settle(
+            end, end.winner == end.landlord,
+            {std::min(round.carried, balance), CoinRules::MaxCarry, CoinRules::MaxCarry});
+    }
+    const std::int64_t after = settles ? balance + round.deltas[0] : balance;
+
+    const auto receipt = [&](const Snapshot& snapshot, int pipelineVersion) {
+        const bool ended = snapshot.game.phase == DoudizhuGame::END;
+        StateView view;
+        if (ended) {
+            view.deltas = round.deltas;
+        }
+        WireReceipt out;
+        out.ok = true;
+        out.requestId = request.requestId;
+        out.nickname = nickname;
+        out.roundId = round.id;
+        out.coins = ended ? after : balance;
+        out.revision = snapshot.revision;
+        out.pipelineVersion = pipelineVersion;
+        out.game = CoinWire::State(snapshot.game, view);
+        if (snapshot.event) {
+            out.event = CoinWire::Event(*snapshot.event, 0);
+        }
+        return out;
+    };
+
+    WireReceipt reply = receipt(snapshots.front(), request.pipelineVersion);
+    if (request.pipelineVersion > 0) {
+        Json steps = Json::array();
+        for (std::size_t i = 1; i < snapshots.size(); ++i) {
+            steps.push_back(CoinWire::Receipt(receipt(snapshots[i], 0)));
+        }
+        reply.computerSteps = std::move(steps);
+    }
+    const std::string text = CoinWire::Text(CoinWire::Receipt(reply));
+
+    if (settles) {
+        try {
+            if (!accounts.Settle(round.id, {CoinStore::Entry{account, round.deltas[0]}},
+                                 CoinStore::Receipt{account, request.requestId, text})) {
+                return Failure(request, nickname, balance, "这一局已经结算过。", false);
+            }
+        } catch (const CoinStoreError&) {
+            return Failure(request, nickname, balance, StoreFailed, true);
+        }
+    }
+    rounds.insert_or_assign(account, std::move(round));
+    return text;
+}
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "coin/CoinAccounts.h"
+#include "coin/CoinRequest.h"
+#include "coin/CoinWire.h"
+#include "doudizhu/rules/DoudizhuGame.h"
+
+namespace SorrelDesktop::Coin {
+
+// Rounds against two computer seats, one per account: the service deals,
+// judges the player's moves with DoudizhuGame, plays the computer seats and
+// settles the round. The player is seat 0.
+class ComputerRounds {
+  public:
+    static constexpr int MaxFollowingSteps = 4;
+
+    ComputerRounds(CoinAccounts& accounts, std::function<std::uint32_t()> dealSeed);
+
+    // The reply text to a request of kind "start", "bid", "double", "play",
+    // "pass", "computer" or "sync".
+    std::string Handle(const CoinRequest& request, const std::string& account,
+                       const std::string& nickname);
+
+  private:
+    struct Round {
+        Round(std::string roundId, std::uint32_t seed, std::int64_t carried);
+
+        std::string id;
+        DoudizhuGame game;
+        std::int32_t revision = 1;
+        std::int64_t carried = 0;
+        std::array<std::int64_t, 3> deltas{};
+    };
+
+    // One state the reply reports: the reply's own or a following step's.
+    struct Snapshot {
+        DoudizhuGame game;
+        std::int32_t revision = 0;
+        std::optional<RoundEvent> event;
+    };
+
+    std::string Start(const CoinRequest& request, const std::string& account,
+                      const std::string& nickname, std::int64_t balance);
+    std::string Reply(const CoinRequest& request, const std::string& account,
+                      const std::string& nickname, std::int64_t balance, Round& round,
+                      std::vector<Snapshot> snapshots);
+    static void Follow(const CoinRequest& request, Round& round, std::vector<Snapshot>& snapshots);
+
+    CoinAccounts& accounts;
+    std::function<std::uint32_t()> dealSeed;
+    std::unordered_map<std::string, Round> rounds;
+};
+
+}  // namespace SorrelDesktop::Coin

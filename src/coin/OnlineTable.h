@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "coin/CoinAccounts.h"
+#include "coin/CoinRequest.h"
+#include "coin/CoinWire.h"
+#include "coin/RoundAction.h"
+#include "doudizhu/rules/DoudizhuGame.h"
+
+namespace SorrelDesktop::Coin {
+
+// One shared table of three seats. The first to sit hosts; the host role
+// passes on in seat order when the host leaves. A round looks at the cards for
+// 20 seconds after every deal, then gives each turn 30 seconds, after which
+// the table acts for the player. Events are numbered per table; the revision
+// grows with every change. Seats are the table's own, 0 to 2.
+class OnlineTable {
+  public:
+    static constexpr double PreviewSeconds = 20;
+    static constexpr double TurnSeconds = 30;
+    static constexpr std::size_t KeptEvents = 200;
+    static constexpr double Never = std::numeric_limits<double>::infinity();
+
+    struct Seat {
+        bool occupied = false;
+        std::string account;
+        std::string nickname;
+        std::string token;
+        // Number of this player's own "sat" event: nothing before it is theirs.
+        std::int32_t joinedAt = 0;
+    };
+
+    OnlineTable(int id, CoinAccounts& accounts);
+
+    int Id() const { return id; }
+    std::int32_t Revision() const { return revision; }
+    std::int32_t EventSeq() const { return nextSeq - 1; }
+    int Host() const { return host; }
+    int Count() const;
+    bool Playing() const;
+    const Seat& SeatAt(int seat) const { return seats[static_cast<std::size_t>(seat)]; }
+    const std::string& RoundId() const;
+    // The player now in this seat took part in the table's current or last round.
+    bool InRound(int seat) const;
+
+    // Seats a player in the lowest free seat; -1 when the table is full.
+    int Sit(const std::string& account, const std::string& nickname);
+    // A failure sentence, or "" once the round has started. Raises CoinStoreError.
+    std::string Start(double now, std::uint32_t seed);
+    // A failure sentence, or "" once the move stands. Raises CoinStoreError.
+    std::string Move(int seat, const OnlineAction& action, double now);
+    // Frees the seat; a round with a landlord is lost by the leaver's side, one
+    // without ends with no coin change. Raises CoinStoreError (the seat is kept).
+    void Leave(int seat);
+    // Ends the preview and acts for players whose time ran out, up to now.
+    void Advance(double now);
+
+    Json Listing() const;
+    Json State(int seat, double now) const;
+    Json Events(int seat, std::int32_t after) const;
+
+  private:
+    struct Event {
+        std::int32_t seq = 0;
+        int player = 0;
+        std::string kind;
+        std::string nickname;
+        std::string reason;
+        std::string roundId;
+        bool automatic = false;
+        std::optional<RoundEvent> action;
+    };
+
+    struct Round {
+        Round(std::string roundId, std::uint32_t seed);
+
+        std::string id;
+        DoudizhuGame game;
+        std::array<std::string, 3> accounts;
+        std::array<std::string, 3> tokens;
+        std::array<std::string, 3> names;
+        std::array<std::int64_t, 3> carried{};
+        std::array<std::int64_t, 3> deltas{};
+        bool preview = false;
+        double previewUntil = 0;
+        double deadline = Never;
+    };
+
+    static std::string DisplayName(const std::string& nickname);
+    bool Running() const;
+    // Takes the move for the seat in turn on a copy of the round, settles when
+    // it ends the round, and keeps the copy only when all of it stood.
+    std::string Act(int seat, const std::optional<OnlineAction>& action, double at);
+    void Deal(Round& next, double at);
+    // Settles a finished round in the store; raises CoinStoreError.
+    void Settle(Round& finished, bool landlordWon);
+    void Record(Event event);
+    std::string EndReason(const DoudizhuGame& game) const;
+
+    int id;
+    CoinAccounts& accounts;
+    std::array<Seat, 3> seats;
+    int host = -1;
+    std::int32_t revision = 1;
+    std::int32_t nextSeq = 1;
+    std::deque<Event> events;
+    std::optional<Round> round;
+};
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,45 @@
+#include "coin/SecureToken.h"
+
+#include <random>
+
+namespace SorrelDesktop::Coin {
+
+std::string SecureToken::NewHex() {
+    thread_local std::random_device device;
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(Length);
+    while (text.size() < Length) {
+        std::uint32_t bits = device();
+        for (int i = 0; i < 8 && text.size() < Length; ++i) {
+            text += digits[bits & 0xF];
+            bits >>= 4;
+        }
+    }
+    return text;
+}
+
+bool SecureToken::IsHex(std::string_view text) {
+    if (text.size() != Length) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SecureToken::Equal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return difference == 0;
+}
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace SorrelDesktop::Coin {
+
+// Identifiers nobody may guess: seat tokens and round ids. They come from the
+// operating system's generator, never from the seeded generator that deals.
+class SecureToken {
+  public:
+    static constexpr std::size_t Length = 32;
+
+    // 128 random bits as 32 lowercase hexadecimal digits.
+    static std::string NewHex();
+
+    // Exactly 32 lowercase hexadecimal digits.
+    static bool IsHex(std::string_view text);
+
+    // Compares in time independent of where the texts differ, so that a
+    // guesser learns nothing from how fast a wrong token is refused.
+    static bool Equal(std::string_view a, std::string_view b);
+};
+
+}  // namespace SorrelDesktop::Coin

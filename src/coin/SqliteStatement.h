@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace SorrelDesktop::Coin {
+
+// One prepared SQL statement, kept for reuse. Values only ever reach SQL as
+// bound parameters. Failures raise CoinStoreError.
+class SqliteStatement {
+  public:
+    SqliteStatement(sqlite3* db, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Starts a new use: earlier results and bindings are dropped.
+    SqliteStatement& Reset();
+    SqliteStatement& Bind(int index, std::int64_t value);
+    SqliteStatement& Bind(int index, std::string_view value);
+
+    // True while a row is available, false once the statement is done.
+    bool Step();
+    // Runs a statement that returns no rows; the number of rows it changed.
+    int Run();
+
+    std::int64_t Integer(int column) const;
+    std::string Text(int column) const;
+
+  private:
+    sqlite3* db;
+    sqlite3_stmt* statement = nullptr;
+};
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <numeric>
+
+#include "coin/CoinFixture.h"
+#include "coin/SecureToken.h"
+
+namespace SorrelDesktop::Coin::Testing {
+namespace {
+
+// A farmer's share as the table's instructions put it: base 10 × bid, doubled
+// for every bomb, rocket and spring, doubled for the landlord's double and for
+// that farmer's own, at most 64 times.
+std::int64_t RuleShare(const CoinState& g, int farmer) {
+    const int doublings = g.bombCount + g.rocketCount + (g.spring ? 1 : 0);
+    int times = 1 << std::min(6, doublings);
+    if (g.doubleChoices[static_cast<std::size_t>(g.landlord)] == 1) {
+        times *= 2;
+    }
+    if (g.doubleChoices[static_cast<std::size_t>(farmer)] == 1) {
+        times *= 2;
+    }
+    return std::int64_t{10} * g.highBid * std::min(times, 64);
+}
+
+// The player's change when nobody's carried coins limit it.
+std::int64_t RuleDelta(const CoinState& g) {
+    const bool landlordWon = g.winner == g.landlord;
+    if (g.landlord == 0) {
+        const std::int64_t both = RuleShare(g, 1) + RuleShare(g, 2);
+        return landlordWon ? both : -both;
+    }
+    const std::int64_t share = RuleShare(g, 0);
+    return landlordWon ? -share : share;
+}
+
+void SetCoins(const std::filesystem::path& file, std::int64_t coins) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE accounts SET coins = " + std::to_string(coins);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+using ComputerRoundTest = CoinTest;
+
+TEST_F(ComputerRoundTest, StartDealsAndBringsTheComputerBidsUpToThePlayer) {
+    for (int round = 0; round < 12; ++round) {
+        ComputerPlayer player(*this);
+        const CoinReply reply = player.Act("start");
+        ASSERT_TRUE(reply.ok) << reply.message;
+        EXPECT_TRUE(SecureToken::IsHex(reply.roundId));
+        EXPECT_EQ(reply.pipelineVersion, 2);
+        EXPECT_EQ(reply.coins, 10000);
+        EXPECT_FALSE(reply.event.has_value());
+        // No look at the cards against the computer: bidding starts at once.
+        EXPECT_EQ(reply.game->phase, DoudizhuGame::BID);
+        EXPECT_EQ(reply.game->baseScore, 10);
+        EXPECT_EQ(DoudizhuGame::count(ToCards(reply.game->hand0)), 17);
+        EXPECT_EQ(DoudizhuGame::count(ToCards(reply.game->bottom)), 0);
+        // The steps stop where the player is to act (or after four).
+        EXPECT_TRUE(player.state->turn == 0 || player.steps == 4);
+        for (const auto& step : *reply.computerSteps) {
+            EXPECT_EQ(step->event->kind, "bid");
+        }
+    }
+}
+
+TEST_F(ComputerRoundTest, WholeRoundsSettleByTheRules) {
+    std::int64_t balance = 10000;
+    for (int round = 0; round < 16; ++round) {
+        ComputerPlayer player(*this);
+        ASSERT_TRUE(player.Act("start").ok);
+        ASSERT_EQ(player.coins, balance);
+        player.PlayToEnd();
+        const CoinState& end = *player.state;
+        ASSERT_GE(end.landlord, 0);
+        const std::int64_t delta = end.deltas[0];
+        EXPECT_EQ(delta, RuleDelta(end)) << "round " << round;
+        EXPECT_EQ(std::accumulate(end.deltas.begin(), end.deltas.end(), std::int64_t{0}), 0);
+        EXPECT_EQ((end.winner == end.landlord) == (end.landlord == 0), delta > 0);
+        balance += delta;
+        EXPECT_EQ(player.coins, balance);
+    }
+}
+
+// The first deal seed after which, with the player refusing every bid, more
+// than four computer moves come in a row during bidding and doubling.
+std::uint32_t SeedWithALongComputerRun() {
+    for (std::uint32_t seed = 1; seed < 100000; ++seed) {
+        DoudizhuGame game(seed);
+        game.rulesVersion = 2;
+        game.start();
+        int run = 0;
+        while (game.phase == DoudizhuGame::BID || game.phase == DoudizhuGame::DOUBLE) {
+            if (game.turn == 0) {
+                run = 0;
+                game.phase == DoudizhuGame::BID ? game.bid(0, 0) : game.chooseDouble(0, 1);
+                continue;
+            }
+            game.stepComputer();
+            if (++run > 4) {
+                return seed;
+            }
+        }
+    }
+    ADD_FAILURE() << "no deal gives a long computer run";
+    return 1;
+}
+
+TEST_F(ComputerRoundTest, ComputerMovesBeyondFourAreServedOnDemand) {
+    seed = SeedWithALongComputerRun();
+    ComputerPlayer player(*this);
+    CoinReply last = player.Act("start");
+    ASSERT_TRUE(last.ok);
+    int served = 0;
+    while (player.state->phase == DoudizhuGame::BID ||
+           player.state->phase == DoudizhuGame::DOUBLE) {
+        if (player.state->turn == 0) {
+            const bool bidding = player.state->phase == DoudizhuGame::BID;
+            last = player.Act(bidding ? "bid" : "double", bidding ? 0 : 1);
+            ASSERT_TRUE(last.ok);
+            continue;
+        }
+        // Only a reply that brought the full four steps leaves a computer to act.
+        if (served == 0) {
+            ASSERT_EQ(last.computerSteps->size(), 4u);
+        }
+        const int before = player.revision;
+        const int seat = player.state->turn;
+        const CoinReply reply = player.Act("computer");
+        ASSERT_TRUE(reply.ok) << reply.message;
+        EXPECT_EQ(reply.revision, before + 1);
+        EXPECT_EQ(reply.event->player, seat);
+        EXPECT_TRUE(reply.computerSteps->empty());
+        served += 1;
+    }
+    EXPECT_GT(served, 0);
+}
+
+TEST_F(ComputerRoundTest, WithoutFollowingStepsEveryComputerMoveIsAskedFor) {
+    ComputerPlayer player(*this);
+    const auto request = [&](const std::string& kind, int value, const Cards& cards) {
+        std::string text = player.Request(kind, value, cards);
+        text.replace(text.find("\"pipelineVersion\":2"), 19, "\"pipelineVersion\":0");
+        return text;
+    };
+    CoinReply reply = player.Send(request("start", 0, {}));
+    ASSERT_TRUE(reply.ok);
+    EXPECT_EQ(reply.pipelineVersion, 0);
+    int computerMoves = 0;
+    for (int guard = 0; guard < 400 && player.state->phase != DoudizhuGame::END; ++guard) {
+        EXPECT_FALSE(reply.computerSteps.has_value());
+        if (player.state->turn == 0) {
+            const CoinReply mine = player.MyMove();
+            ASSERT_TRUE(mine.ok);
+            // MyMove writes version 2; one reply is enough to see that steps follow then.
+            reply = player.Send(request("sync", 0, {}));
+            continue;
+        }
+        const int seat = player.state->turn;
+        reply = player.Send(request("computer", 0, {}));
+        ASSERT_TRUE(reply.ok) << reply.message;
+        EXPECT_EQ(reply.event->player, seat);
+        computerMoves += 1;
+    }
+    EXPECT_EQ(player.state->phase, DoudizhuGame::END);
+    EXPECT_GT(computerMoves, 0);
+}
+
+TEST_F(ComputerRoundTest, RepeatedRequestIsAnsweredOnceAndMarkedReplayed) {
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    const std::string request = player.Request("bid", 0);
+    const std::string first = Raw(request);
+    const CoinReply applied = CoinReplyReader::Read(first);
+    ASSERT_TRUE(applied.ok) << applied.message;
+    EXPECT_FALSE(applied.replayed);
+
+    const std::string again = Raw(request);
+    const CoinReply replayed = CoinReplyReader::Read(again);
+    EXPECT_TRUE(replayed.replayed);
+    std::string unmarked = again;
+    unmarked.replace(unmarked.find("\"replayed\":true"), 15, "\"replayed\":false");
+    EXPECT_EQ(unmarked, first);
+
+    // Applied once: the round stands where the first reply left it.
+    player.Take(applied);
+    const CoinReply sync = player.Act("sync");
+    EXPECT_EQ(sync.revision, player.revision);
+
+    // The same identifier on another request is not taken for a repeat.
+    std::string other = request;
+    other.replace(other.find("\"value\":0"), 9, "\"value\":1");
+    const CoinReply reused = Send(other);
+    EXPECT_FALSE(reused.ok);
+    EXPECT_EQ(reused.message, "请求标识已被另一个请求使用。");
+}
+
+TEST_F(ComputerRoundTest, RefusedRequestsChangeNothing) {
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    for (int guard = 0; guard < 40; ++guard) {
+        if (player.state->phase == DoudizhuGame::PLAY && player.state->turn == 0 &&
+            player.state->targetPlayer >= 0) {
+            break;
+        }
+        if (player.state->phase == DoudizhuGame::END) {
+            ASSERT_TRUE(player.Act("start").ok);
+            continue;
+        }
+        ASSERT_TRUE((player.state->turn == 0 ? player.MyMove() : player.Act("computer")).ok);
+    }
+    ASSERT_EQ(player.state->phase, DoudizhuGame::PLAY);
+    ASSERT_EQ(player.state->turn, 0);
+    const Cards hand = ToCards(player.state->hand0);
+    Cards missing{};
+    for (int r = 0; r < 15; ++r) {
+        if (hand[static_cast<std::size_t>(r)] == 0) {
+            missing[static_cast<std::size_t>(r)] = 1;
+            break;
+        }
+    }
+    const std::string id = CoinRequestWriter::NewRequestId();
+    const std::string zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+    const auto round = [&](const std::string& kind, const std::string& roundId, int revision,
+                           int value, const std::string& cards) {
+        return "{\"kind\":\"" + kind + "\",\"rulesVersion\":2,\"pipelineVersion\":2," +
+               "\"requestId\":\"" + CoinRequestWriter::NewRequestId() + "\",\"roundId\":\"" +
+               roundId + "\",\"revision\":" + std::to_string(revision) +
+               ",\"value\":" + std::to_string(value) + ",\"cards\":" + cards + "}";
+    };
+    const std::string rid = player.roundId;
+    const int rev = player.revision;
+    struct Case {
+        std::string request;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"not json", "请求格式无效。"},
+        {"[1,2]", "请求格式无效。"},
+        {std::string(5000, ' '), "请求过长。"},
+        {round("fly", rid, rev, 0, zeros), "不支持的请求类型。"},
+        {"{\"kind\":\"pass\",\"rulesVersion\":1,\"pipelineVersion\":2,\"requestId\":\"" + id +
+             "\",\"roundId\":\"" + rid + "\",\"revision\":" + std::to_string(rev) +
+             ",\"value\":0,\"cards\":" + zeros + "}",
+         "规则版本不受支持，请更新游戏。"},
+        {"{\"kind\":\"pass\",\"rulesVersion\":2,\"pipelineVersion\":2,\"requestId\":\"ABC\","
+         "\"roundId\":\"\",\"revision\":0,\"value\":0,\"cards\":" +
+             zeros + "}",
+         "请求标识无效。"},
+        {round("pass", "x'; DROP TABLE accounts; --", rev, 0, zeros), "请求字段roundId无效。"},
+        {round("pass", rid, -1, 0, zeros), "请求字段revision无效。"},
+        {round("pass", rid, rev, 0, "[0,0,0]"), "请求字段cards无效。"},
+        {round("play", rid, rev, 0, "[5,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效。"},
+        {round("play", rid, rev, 0, "[1.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效。"},
+        {round("pass", rid, rev, 0, "[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效。"},
+        {round("bid", rid, rev, 4, zeros), "请求字段value无效。"},
+        {round("pass", rid, rev, 0, zeros).insert(1, "\"extra\":1,"), "请求含有未知字段。"},
+        {round("pass", SecureToken::NewHex(), rev, 0, zeros), "找不到这一局，请返回后重新开始。"},
+        {round("pass", rid, rev + 1, 0, zeros), "牌局版本不符，请返回后重新开始。"},
+        {round(
+             "play", rid, rev, 0,
+             CoinRequestWriter::Round("play", id, rid, rev, 0, missing)
+                 .substr(
+                     CoinRequestWriter::Round("play", id, rid, rev, 0, missing).find("\"cards\":") +
+                     8)
+                 .substr(0, zeros.size())),
+         "手里没有这些牌。"},
+        {round("bid", rid, rev, 1, zeros), "还没轮到你抢地主。"},
+        {round("computer", rid, rev, 0, zeros), "现在轮到你行动。"},
+    };
+    for (const Case& c : cases) {
+        const CoinReply reply = Send(c.request);
+        EXPECT_FALSE(reply.ok) << c.request;
+        EXPECT_FALSE(reply.retry) << c.request;
+        EXPECT_EQ(reply.message, c.message) << c.request;
+    }
+    const CoinReply sync = player.Act("sync");
+    ASSERT_TRUE(sync.ok);
+    EXPECT_EQ(sync.revision, rev);
+    EXPECT_EQ(ToCards(sync.game->hand0), hand);
+
+    // The refused requests left the round playable: a pass stands.
+    EXPECT_TRUE(player.Act("pass").ok);
+}
+
+TEST_F(ComputerRoundTest, FewerThanTenCoinsCannotStart) {
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    service.reset();
+    SetCoins(dir / "coins.sqlite", 9);
+    Open();
+    const CoinReply reply = ComputerPlayer(*this).Act("start");
+    EXPECT_FALSE(reply.ok);
+    EXPECT_FALSE(reply.retry);
+    EXPECT_EQ(reply.message, "金币不足10，不能开局。");
+    EXPECT_EQ(reply.coins, 9);
+}
+
+TEST_F(ComputerRoundTest, WinsAndLossesStayWithinTheCoinsCarried) {
+    ComputerPlayer first(*this);
+    ASSERT_TRUE(first.Act("start").ok);
+    service.reset();
+    SetCoins(dir / "coins.sqlite", 25);
+    Open();
+    std::int64_t balance = 25;
+    for (int round = 0; round < 10 && balance >= 10; ++round) {
+        ComputerPlayer player(*this);
+        ASSERT_TRUE(player.Act("start").ok);
+        player.PlayToEnd();
+        const std::int64_t delta = player.state->deltas[0];
+        const std::int64_t uncapped = RuleDelta(*player.state);
+        const std::int64_t carried = std::min<std::int64_t>(balance, 10000);
+        EXPECT_EQ(delta, std::clamp(uncapped, -carried, carried));
+        balance += delta;
+        EXPECT_EQ(player.coins, balance);
+        EXPECT_GE(balance, 0);
+    }
+}
+
+TEST_F(ComputerRoundTest, TheDailyGrantFollowsTheBeijingDay) {
+    // 2024-03-01 15:59:59 UTC is 23:59:59 in Beijing.
+    utc = March1 + 16 * 3600 - 1;
+    const auto balance = [this] { return ComputerPlayer(*this).Act("start").coins; };
+    EXPECT_EQ(balance(), 10000);  // the first day brings the starting coins only
+    utc += 1;                     // midnight in Beijing: a new day
+    EXPECT_EQ(balance(), 15000);
+    utc += 20 * 3600;  // still the same Beijing day
+    EXPECT_EQ(balance(), 15000);
+    utc += 4 * 3600;  // next Beijing day
+    EXPECT_EQ(balance(), 20000);
+    utc += 5 * 24 * 3600;  // days missed are not paid later
+    EXPECT_EQ(balance(), 25000);
+    utc -= 3 * 24 * 3600;  // a clock set back pays nothing
+    EXPECT_EQ(balance(), 25000);
+    Restart();
+    EXPECT_EQ(balance(), 25000);
+}
+
+TEST_F(ComputerRoundTest, SettledRoundsSurviveARestartAndAreNeverPaidTwice) {
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    player.PlayToEnd();
+    const std::int64_t balance = player.coins;
+    const std::string settling = player.lastRequest;
+    const std::string answer = player.lastReply;
+
+    Restart();
+    // The request that settled the round, sent again after the restart.
+    std::string again = Raw(settling);
+    ASSERT_NE(again.find("\"replayed\":true"), std::string::npos);
+    again.replace(again.find("\"replayed\":true"), 15, "\"replayed\":false");
+    EXPECT_EQ(again, answer);
+    EXPECT_EQ(ComputerPlayer(*this).Act("start").coins, balance);
+}
+
+TEST_F(ComputerRoundTest, ARunningRoundEndsWithoutACoinChangeOnRestart) {
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    while (player.state->phase != DoudizhuGame::PLAY) {
+        ASSERT_TRUE((player.state->turn == 0 ? player.MyMove() : player.Act("computer")).ok);
+    }
+    Restart();
+    const CoinReply stale = player.Act("sync");
+    EXPECT_FALSE(stale.ok);
+    EXPECT_EQ(stale.message, "这一局在金币服务停止时已结束，金币没有变化。请返回后重新开始。");
+    EXPECT_EQ(stale.coins, 10000);
+    EXPECT_EQ(ComputerPlayer(*this).Act("start").coins, 10000);
+}
+
+TEST_F(ComputerRoundTest, AnotherProgramHoldingTheFileGetsARetryableFailure) {
+    ASSERT_TRUE(ComputerPlayer(*this).Act("start").ok);
+    auto second = std::make_unique<CoinService>(Options());
+    const CoinReply refused = CoinReplyReader::Read(second->Handle(
+        CoinRequestWriter::Round("start", CoinRequestWriter::NewRequestId(), "", 0, 0, {}), now));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.retry);
+    // Once the first lets go, the second opens the file and finds the balance.
+    service.reset();
+    const CoinReply opened = CoinReplyReader::Read(second->Handle(
+        CoinRequestWriter::Round("start", CoinRequestWriter::NewRequestId(), "", 0, 0, {}), now));
+    EXPECT_TRUE(opened.ok) << opened.message;
+    EXPECT_EQ(opened.coins, 10000);
+}
+
+TEST_F(ComputerRoundTest, StartingAgainAbandonsTheRunningRoundWithoutACoinChange) {
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    const std::string abandoned = player.roundId;
+    ASSERT_TRUE(player.Act("start").ok);
+    EXPECT_NE(player.roundId, abandoned);
+    EXPECT_EQ(player.coins, 10000);
+    player.roundId = abandoned;
+    EXPECT_EQ(player.Act("sync").message, "这一局已经结束，请返回后重新开始。");
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Coin::Testing

@@ -1,0 +1,404 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "coin/CoinFixture.h"
+#include "coin/SecureToken.h"
+
+namespace SorrelDesktop::Coin::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class OnlineTableTest : public CoinTest {
+  public:
+    void SetUp() override {
+        CoinTest::SetUp();
+        players = {&a, &b, &c};
+    }
+
+    void SeatAll(int table = 2) {
+        for (OnlinePlayer* p : players) {
+            ASSERT_TRUE(p->Send("online.sit", table).ok);
+        }
+        for (OnlinePlayer* p : players) {
+            p->Poll();
+            p->Heard();
+        }
+    }
+
+    void PollAll() {
+        for (OnlinePlayer* p : players) {
+            ASSERT_TRUE(p->Poll().ok);
+        }
+    }
+
+    // Everyone seated, a round dealt and its look at the cards over.
+    void StartRound() {
+        SeatAll();
+        ASSERT_TRUE(a.Send("online.start").ok);
+        Wait(OnlineTableLook);
+        for (OnlinePlayer* p : players) {
+            p->Heard();
+        }
+    }
+
+    void Wait(double seconds) {
+        now += seconds;
+        service->Tick(now);
+        PollAll();
+    }
+
+    // The player whose turn it is, as everyone's view agrees.
+    OnlinePlayer& ToAct() {
+        const int seat = (a.seat + a.state->turn) % 3;
+        for (OnlinePlayer* p : players) {
+            EXPECT_EQ((p->seat + p->state->turn) % 3, seat);
+        }
+        for (OnlinePlayer* p : players) {
+            if (p->seat == seat) {
+                return *p;
+            }
+        }
+        ADD_FAILURE() << "nobody sits in the seat to act";
+        return a;
+    }
+
+    OnlinePlayer& InSeat(int tableSeat) {
+        for (OnlinePlayer* p : players) {
+            if (p->seat == tableSeat) {
+                return *p;
+            }
+        }
+        ADD_FAILURE() << "nobody in seat " << tableSeat;
+        return a;
+    }
+
+    static constexpr double OnlineTableLook = 20;
+
+    OnlinePlayer a{*this, {"alice", "阿明"}};
+    OnlinePlayer b{*this, {"bob", "小雨"}};
+    OnlinePlayer c{*this, {"carol", ""}};
+    std::vector<OnlinePlayer*> players;
+};
+
+TEST_F(OnlineTableTest, TheFirstToSitHostsAndTheHostRolePassesOn) {
+    const CoinReply list = a.Send("online.list");
+    ASSERT_TRUE(list.ok);
+    EXPECT_EQ(list.tableId, 0);
+    ASSERT_EQ(list.tables.size(), 5u);
+    for (std::size_t i = 0; i < list.tables.size(); ++i) {
+        EXPECT_EQ(list.tables[i]->id, static_cast<int>(i) + 1);
+        EXPECT_EQ(list.tables[i]->count, 0);
+    }
+
+    const CoinReply sat = a.Send("online.sit", 2);
+    ASSERT_TRUE(sat.ok);
+    EXPECT_EQ(sat.tableId, 2);
+    EXPECT_EQ(sat.seat, 0);
+    EXPECT_TRUE(sat.host);
+    EXPECT_TRUE(SecureToken::IsHex(sat.seatToken));
+    EXPECT_THAT(a.Heard(), ElementsAre("sat:阿明"));
+
+    ASSERT_TRUE(b.Send("online.sit", 2).ok);
+    EXPECT_FALSE(b.host);
+    EXPECT_NE(b.seatToken, a.seatToken);
+    EXPECT_THAT(b.Heard(), ElementsAre("sat:小雨"));  // nothing from before b sat
+    ASSERT_TRUE(c.Send("online.sit", 2).ok);
+    EXPECT_THAT(c.Heard(), ElementsAre("sat:玩家"));
+    a.Poll();
+    EXPECT_THAT(a.Heard(), ElementsAre("sat:小雨", "sat:玩家"));
+    const LobbyTable& full = *a.tables[1];
+    EXPECT_EQ(full.count, 3);
+    EXPECT_TRUE(full.seats[0]->host);
+    EXPECT_EQ(full.seats[1]->nickname, "小雨");
+
+    b.Poll();
+    b.Heard();
+    const CoinReply left = a.Send("online.leave");
+    ASSERT_TRUE(left.ok);
+    EXPECT_EQ(left.tableId, 0);
+    EXPECT_EQ(left.seatToken, "");
+    b.Poll();
+    EXPECT_THAT(b.Heard(), ElementsAre("left:阿明", "host:小雨"));
+    EXPECT_TRUE(b.host);
+    c.Poll();
+    EXPECT_FALSE(c.host);
+
+    // One seat per account; a full table takes nobody more.
+    EXPECT_EQ(c.Send("online.sit", 3).message, "你已在第2桌就座，请先离席。");
+    OnlinePlayer d(*this, {"dan", "阿东"});
+    OnlinePlayer e(*this, {"eve", "小芳"});
+    ASSERT_TRUE(d.Send("online.sit", 2).ok);
+    EXPECT_EQ(d.seat, 0);
+    EXPECT_EQ(e.Send("online.sit", 2).message, "这张牌桌已满。");
+    EXPECT_EQ(e.Send("online.sit", 9).message, "没有这张牌桌。");
+}
+
+TEST_F(OnlineTableTest, OnlyTheHostStartsAndOnlyWithThreeSeated) {
+    ASSERT_TRUE(a.Send("online.sit", 2).ok);
+    ASSERT_TRUE(b.Send("online.sit", 2).ok);
+    EXPECT_EQ(a.Send("online.start").message, "三人坐齐后才能开始游戏。");
+    ASSERT_TRUE(c.Send("online.sit", 2).ok);
+    EXPECT_EQ(b.Send("online.start").message, "只有房主可以开始游戏。");
+
+    const CoinReply started = a.Send("online.start");
+    ASSERT_TRUE(started.ok) << started.message;
+    EXPECT_TRUE(SecureToken::IsHex(started.roundId));
+    EXPECT_TRUE(started.tables[1]->playing);
+    EXPECT_EQ(a.Send("online.start").message, "本局正在进行中。");
+
+    // Each player sees the own hand only, the others' counts, names from the own seat.
+    b.Poll();
+    const CoinState& seen = *b.state;
+    EXPECT_EQ(DoudizhuGame::count(ToCards(seen.hand0)), 17);
+    EXPECT_EQ(DoudizhuGame::count(ToCards(seen.hand1)), 0);
+    EXPECT_EQ(DoudizhuGame::count(ToCards(seen.hand2)), 0);
+    EXPECT_EQ(DoudizhuGame::count(ToCards(seen.bottom)), 0);
+    EXPECT_THAT(seen.remaining, ElementsAre(17, 17, 17));
+    EXPECT_THAT(seen.players, ElementsAre("小雨", "玩家", "阿明"));
+    EXPECT_EQ(b.roundId, started.roundId);
+}
+
+TEST_F(OnlineTableTest, EveryDealIsFollowedByATwentySecondLook) {
+    SeatAll();
+    ASSERT_TRUE(a.Send("online.start").ok);
+    EXPECT_EQ(a.state->phase, DoudizhuGame::PREVIEW);
+    EXPECT_EQ(a.state->previewRemainingMs, 20000);
+    const std::int64_t until = a.state->previewUntilMs;
+    EXPECT_GE(until, 1);
+
+    now += 12.5;
+    PollAll();
+    EXPECT_EQ(a.state->phase, DoudizhuGame::PREVIEW);
+    EXPECT_EQ(a.state->previewRemainingMs, 7500);
+    EXPECT_EQ(a.state->previewUntilMs, until);
+    EXPECT_EQ(ToAct().Move("bid", 1).message, "看牌时间未结束，请稍候。");
+
+    const int before = a.revision;
+    Wait(7.5);
+    EXPECT_EQ(a.state->phase, DoudizhuGame::BID);
+    EXPECT_GT(a.revision, before);
+
+    // Nobody bids: the cards are dealt again and looked at again.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(ToAct().Move("bid", 0).ok);
+        PollAll();
+    }
+    EXPECT_EQ(a.state->phase, DoudizhuGame::PREVIEW);
+    EXPECT_EQ(a.state->dealNumber, 2);
+    EXPECT_EQ(a.state->previewRemainingMs, 20000);
+    EXPECT_NE(a.state->previewUntilMs, until);
+    ASSERT_FALSE(b.heard.empty());
+    const LobbyEvent& third = b.heard.back();
+    EXPECT_EQ(third.kind, "action");
+    EXPECT_TRUE(third.action->redeal);
+    EXPECT_FALSE(third.automatic);
+}
+
+TEST_F(OnlineTableTest, ATurnLeftAloneIsTakenForThePlayerAfterThirtySeconds) {
+    StartRound();
+    // The first bidder takes the landlord with 3; nobody else acts any more.
+    OnlinePlayer& landlord = ToAct();
+    ASSERT_TRUE(landlord.Move("bid", 3).ok);
+    PollAll();
+    EXPECT_EQ(landlord.state->landlord, 0);
+    EXPECT_EQ(DoudizhuGame::count(ToCards(landlord.state->hand0)), 20);
+    EXPECT_EQ(DoudizhuGame::count(ToCards(a.state->bottom)),
+              3);  // shown once the landlord is known
+    for (OnlinePlayer* p : players) {
+        p->heard.clear();
+    }
+
+    Wait(29);
+    EXPECT_EQ(a.state->doubleCount, 0);
+    Wait(1);
+    ASSERT_EQ(a.state->doubleCount, 1);
+    ASSERT_FALSE(a.heard.empty());
+    const LobbyEvent first = a.heard.back();
+    EXPECT_TRUE(first.automatic);
+    EXPECT_EQ(first.action->kind, "double");
+    EXPECT_EQ(first.action->value, 0);
+
+    // Every turn that runs out is taken: two more doubles, then the landlord's
+    // lead (the lowest single), then a pass.
+    const Cards hand = ToCards(landlord.state->hand0);
+    Wait(60);
+    EXPECT_EQ(a.state->phase, DoudizhuGame::PLAY);
+    EXPECT_THAT(landlord.state->doubleChoices, ElementsAre(0, 0, 0));
+    Wait(30);
+    const LobbyEvent lead = landlord.heard.back();
+    EXPECT_TRUE(lead.automatic);
+    ASSERT_EQ(lead.action->kind, "play");
+    const int lowest = static_cast<int>(
+        std::find_if(hand.begin(), hand.end(), [](int n) { return n > 0; }) - hand.begin());
+    Cards single{};
+    single[static_cast<std::size_t>(lowest)] = 1;
+    EXPECT_EQ(ToCards(lead.action->cards), single);
+    EXPECT_EQ(lead.action->remaining, 19);
+    Wait(30);
+    const LobbyEvent pass = a.heard.back();
+    EXPECT_TRUE(pass.automatic);
+    EXPECT_EQ(pass.action->kind, "pass");
+}
+
+TEST_F(OnlineTableTest, LeavingAfterTheLandlordIsKnownLosesForTheLeaversSide) {
+    for (const bool landlordLeaves : {false, true}) {
+        SCOPED_TRACE(landlordLeaves ? "landlord leaves" : "farmer leaves");
+        StartRound();
+        std::map<const OnlinePlayer*, std::int64_t> before;
+        for (const OnlinePlayer* p : players) {
+            before[p] = p->coins;
+        }
+        OnlinePlayer& landlord = ToAct();
+        ASSERT_TRUE(landlord.Move("bid", 3).ok);
+        PollAll();
+        OnlinePlayer& farmer = InSeat((landlord.seat + 1) % 3);
+        OnlinePlayer& partner = InSeat((landlord.seat + 2) % 3);
+        OnlinePlayer& leaver = landlordLeaves ? landlord : farmer;
+        OnlinePlayer& stayer = landlordLeaves ? farmer : partner;
+        stayer.Heard();
+
+        ASSERT_TRUE(leaver.Send("online.leave").ok);
+        EXPECT_EQ(leaver.tableId, 0);
+        ASSERT_TRUE(stayer.Poll().ok);
+        const std::string name = leaver.caller.nickname.empty() ? "玩家" : leaver.caller.nickname;
+        const auto told = stayer.Heard();
+        ASSERT_GE(told.size(), 2u);
+        EXPECT_EQ(told[0], "finished:" + name + "离席，按认输结算");
+        EXPECT_EQ(told[1], "left:" + name);
+        ASSERT_EQ(stayer.state->phase, DoudizhuGame::END);
+        EXPECT_EQ(stayer.state->winner >= 0 && (stayer.state->winner == stayer.state->landlord),
+                  !landlordLeaves);
+
+        // Base 10 × bid 3, nothing doubled yet: 30 coins a share.
+        const std::int64_t share = landlordLeaves ? -30 : 30;
+        for (OnlinePlayer* p : players) {
+            ASSERT_TRUE(p->Send("online.list").ok);
+        }
+        EXPECT_EQ(landlord.coins - before[&landlord], 2 * share);
+        EXPECT_EQ(farmer.coins - before[&farmer], -share);
+        EXPECT_EQ(partner.coins - before[&partner], -share);
+        EXPECT_EQ(stayer.state->deltas[0], stayer.coins - before[&stayer]);
+
+        for (OnlinePlayer* p : players) {
+            if (p->tableId != 0) {
+                ASSERT_TRUE(p->Send("online.leave").ok);
+            }
+        }
+        for (OnlinePlayer* p : players) {
+            p->heard.clear();
+        }
+    }
+}
+
+TEST_F(OnlineTableTest, LeavingBeforeTheLandlordIsKnownChangesNoCoins) {
+    SeatAll();
+    ASSERT_TRUE(a.Send("online.start").ok);
+    ASSERT_TRUE(c.Send("online.leave").ok);
+    a.Poll();
+    EXPECT_THAT(a.Heard(), ElementsAre("finished:玩家离席，本局结束", "left:玩家"));
+    EXPECT_EQ(a.state->phase, DoudizhuGame::END);
+    EXPECT_EQ(a.state->winner, -1);
+    EXPECT_THAT(a.state->deltas, ElementsAre(0, 0, 0));
+    EXPECT_EQ(a.coins, 10000);
+    EXPECT_FALSE(a.tables[1]->playing);
+}
+
+TEST_F(OnlineTableTest, ADisconnectedPlayerKeepsTheSeatAndGetsItBackFromTheList) {
+    StartRound();
+    // A new client of the same account knows nothing of the seat.
+    OnlinePlayer again(*this, a.caller);
+    const CoinReply restored = again.Send("online.list");
+    ASSERT_TRUE(restored.ok);
+    EXPECT_EQ(restored.tableId, 2);
+    EXPECT_EQ(restored.seat, a.seat);
+    EXPECT_EQ(restored.seatToken, a.seatToken);
+    EXPECT_TRUE(restored.host);
+    EXPECT_EQ(restored.roundId, a.roundId);
+    EXPECT_EQ(ToCards(restored.game->hand0), ToCards(a.state->hand0));
+    EXPECT_TRUE(again.Heard().empty());  // a restored seat tells none of the past
+    EXPECT_TRUE(again.Poll().ok);
+}
+
+TEST_F(OnlineTableTest, WrongSeatsRoundsAndRevisionsAreRefusedAndChangeNothing) {
+    StartRound();
+    OnlinePlayer& actor = ToAct();
+    const int revision = actor.revision;
+    const auto refused = [&](OnlinePlayer& p, const std::string& kind, const std::string& action,
+                             const std::string& message) {
+        const CoinReply reply = p.Send(kind, 0, action);
+        EXPECT_FALSE(reply.ok) << kind;
+        EXPECT_EQ(reply.message, message) << kind;
+    };
+    const std::string bid = CoinRequestWriter::OnlineAction("bid", 1, {});
+
+    const std::string token = actor.seatToken;
+    actor.seatToken = SecureToken::NewHex();
+    refused(actor, "online.poll", "", "座位凭证无效。");
+    refused(actor, "online.move", bid, "座位凭证无效。");
+    actor.seatToken = token;
+    actor.tableId = 3;
+    refused(actor, "online.move", bid, "座位凭证无效。");
+    actor.tableId = 2;
+    const std::string round = actor.roundId;
+    actor.roundId = SecureToken::NewHex();
+    refused(actor, "online.move", bid, "这一局已经结束或不是当前牌局。");
+    actor.roundId = round;
+    actor.revision = revision - 1;
+    refused(actor, "online.move", bid, "牌局已更新，请稍后再试。");
+    actor.revision = revision;
+    refused(InSeat((actor.seat + 1) % 3), "online.move", bid, "还没轮到你。");
+    refused(actor, "online.move", CoinRequestWriter::OnlineAction("pass", 0, {}),
+            "还没轮到你出牌。");
+    OnlinePlayer stranger(*this, {"mallory", "外人"});
+    stranger.tableId = 2;
+    stranger.seatToken = token;
+    refused(stranger, "online.move", bid, "你已不在牌桌上。");
+
+    PollAll();
+    EXPECT_EQ(actor.revision, revision);
+    EXPECT_TRUE(actor.Move("bid", 1).ok);
+}
+
+TEST_F(OnlineTableTest, ThreePlayersPlayARoundToTheEndAndSettle) {
+    StartRound();
+    std::int64_t startCoins = 10000;
+    for (int guard = 0; guard < 300 && a.state->phase != DoudizhuGame::END; ++guard) {
+        OnlinePlayer& actor = ToAct();
+        const CoinReply moved = actor.MyMove(2);
+        ASSERT_TRUE(moved.ok) << moved.message;
+        PollAll();
+        if (a.state->phase == DoudizhuGame::PREVIEW) {
+            Wait(OnlineTableLook);
+        }
+    }
+    ASSERT_EQ(a.state->phase, DoudizhuGame::END);
+    std::int64_t total = 0;
+    for (OnlinePlayer* p : players) {
+        EXPECT_EQ(p->coins, startCoins + p->state->deltas[0]);
+        total += p->state->deltas[0];
+        EXPECT_FALSE(p->heard.empty());
+    }
+    EXPECT_EQ(total, 0);
+    EXPECT_NE(a.state->deltas[0], 0);
+    const auto told = a.Heard();
+    EXPECT_TRUE(told.back() == "finished:地主获胜" || told.back() == "finished:农民获胜" ||
+                told.back() == "finished:地主获胜，春天" ||
+                told.back() == "finished:农民获胜，反春天");
+    EXPECT_FALSE(a.tables[1]->playing);
+}
+
+TEST_F(OnlineTableTest, AfterARestartTheSeatIsGoneAndTheRoundEndedWithoutCoins) {
+    StartRound();
+    ASSERT_TRUE(ToAct().Move("bid", 3).ok);
+    Restart();
+    const CoinReply poll = a.Poll();
+    ASSERT_TRUE(poll.ok);
+    EXPECT_EQ(poll.tableId, 0);
+    EXPECT_EQ(poll.coins, 10000);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Coin::Testing
