@@ -13,6 +13,7 @@
 
 #include "desktop/StdioOptions.h"
 #include "desktop/StdioRelay.h"
+#include "doudizhu/table/DoudizhuTable.h"
 #include "platform/UserDirectories.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -43,10 +44,6 @@ HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
     platform.host.xiangqi = options.xiangqi;
     platform.tableSeed = options.seed;
     return platform;
-}
-
-void Startup(HeadlessPlatform& platform) {
-    platform.Log.Warning("no table is built into this program yet: commands are dropped");
 }
 
 // Handles one line, keeping the relay alive whatever the line does.
@@ -172,7 +169,7 @@ int RunStdio(const Desktop::StdioOptions& options) {
     {
         HeadlessPlatform platform(PlatformOptions(options), std::cout, std::cerr);
         Desktop::StdioRelay relay(platform, std::cout);
-        platform.Loop.Start([&platform] { Startup(platform); });
+        platform.Loop.Start([&platform] { DoudizhuTable::Boot(platform.Scene); });
         std::cout.flush();
         if (options.clock == ClockMode::Manual) {
             RunManual(relay, platform);

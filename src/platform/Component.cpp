@@ -6,11 +6,11 @@
 namespace SorrelDesktop::Platform {
 
 Scene& Component::OwnerScene() const {
-    return owner.OwnerScene();
+    return sceneObject.OwnerScene();
 }
 
 Engine& Component::Services() const {
-    return owner.OwnerScene().Services();
+    return sceneObject.OwnerScene().Services();
 }
 
 void Component::StartRoutine(Routine routine) {

@@ -16,12 +16,12 @@ struct Engine;
 // the GUI pass once per frame, the notices as they come, destruction once.
 class Component {
   public:
-    explicit Component(SceneObject& object) : owner(object) {}
+    explicit Component(SceneObject& owner) : sceneObject(owner) {}
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
-    SceneObject& Object() const { return owner; }
+    SceneObject& Object() const { return sceneObject; }
     Scene& OwnerScene() const;
     Engine& Services() const;
     bool Destroyed() const { return destroyed; }
@@ -44,7 +44,7 @@ class Component {
     friend class Scene;
     void StepRoutines();
 
-    SceneObject& owner;
+    SceneObject& sceneObject;
     std::list<Routine> routines;
     bool destroyed = false;
 };

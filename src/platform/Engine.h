@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "platform/Application.h"
+#include "platform/AssetStore.h"
+#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
@@ -23,6 +25,8 @@ struct Engine {
     Platform::Application& Application;
     Platform::Settings& Settings;
     Platform::Fonts& Fonts;
+    Platform::AudioDevice& Audio;
+    Platform::AssetStore& Assets;
     Platform::Files& Files;
     Platform::TaskQueue& Tasks;
     Platform::HostActivity& Host;

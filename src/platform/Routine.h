@@ -83,8 +83,10 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
-// co_await WaitUntil(condition): resume in the first later frame in which
-// the condition holds.
+// Resumes in the first later frame in which the condition holds. Name it
+// before awaiting it (WaitUntil ready(...); co_await ready;): GCC 12 destroys
+// a lambda written inside a co_await expression twice, releasing its
+// captures one time too many.
 class WaitUntil {
   public:
     explicit WaitUntil(std::function<bool()> until) : condition(std::move(until)) {}

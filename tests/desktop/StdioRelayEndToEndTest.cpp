@@ -9,6 +9,21 @@
 namespace SorrelDesktop::Testing {
 namespace {
 
+// The relay's own answers among the table's host calls.
+std::string ControlAnswers(const std::string& out) {
+    std::string answers;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        const std::string line = out.substr(start, end - start);
+        if (!line.empty() && line[0] == '@') {
+            answers += line + "\n";
+        }
+        start = end == std::string::npos ? out.size() : end + 1;
+    }
+    return answers;
+}
+
 class StdioRelayEndToEndTest : public ::testing::Test {
   protected:
     SorrelRun Run(const std::string& input, std::vector<std::string> extra = {}) {
@@ -26,7 +41,7 @@ TEST_F(StdioRelayEndToEndTest, ControlLinesAreAnsweredInOrderAndNotDelivered) {
         "@sync one\r\n@advance 0.5\n@frames 3\n@focus false\n@pause-app true\n@screen 720 1280\n"
         "@key Keypad Enter ctrl\n@keyup Keypad Enter\n@sync two\n@quit\n@sync never\n");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "@sync one\n@sync two\n");
+    EXPECT_EQ(ControlAnswers(run.out), "@sync one\n@sync two\n");
 }
 
 TEST_F(StdioRelayEndToEndTest, MalformedControlLinesAreWarnedAboutAndSkipped) {
@@ -34,7 +49,7 @@ TEST_F(StdioRelayEndToEndTest, MalformedControlLinesAreWarnedAboutAndSkipped) {
         Run("@advance -1\n@advance 1e9\n@advance\n@frames x\n@focus maybe\n@screen 0 10\n"
             "@key NoSuchKey\n@bogus\n@sync after\n");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "@sync after\n");
+    EXPECT_EQ(ControlAnswers(run.out), "@sync after\n");
     EXPECT_NE(run.err.find("warning: control line ignored: @advance -1\n"), std::string::npos);
     EXPECT_NE(run.err.find("warning: unknown key name: NoSuchKey\n"), std::string::npos);
     EXPECT_NE(run.err.find("warning: control line ignored: @bogus\n"), std::string::npos);
@@ -54,14 +69,14 @@ TEST_F(StdioRelayEndToEndTest, InputOfAnyBytesIsSurvivedAndNotUtf8IsDropped) {
     input += "@sync alive\n";
     const SorrelRun run = Run(input);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.substr(run.out.size() - 12), "@sync alive\n");
+    EXPECT_EQ(ControlAnswers(run.out), "@sync alive\n");
     EXPECT_NE(run.err.find("warning: input line dropped: it is not UTF-8\n"), std::string::npos);
 }
 
 TEST_F(StdioRelayEndToEndTest, EndOfInputEndsTheRelay) {
     const SorrelRun run = Run("@sync last");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "@sync last\n");
+    EXPECT_EQ(ControlAnswers(run.out), "@sync last\n");
 }
 
 TEST(StdioCommandLineTest, HelpDescribesEveryOption) {

@@ -11,8 +11,10 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
       Settings(options.settingsFile),
       Files(options.dataDirectory),
       Fonts(Tasks, options.fontResources),
+      Audio(Clock),
+      Assets(Audio, Tasks),
       Host(out, options.host),
-      Engine{Clock, Screen,   Application, Settings,         Fonts, Files, Tasks,
+      Engine{Clock, Screen,   Application, Settings,         Fonts, Audio, Assets, Files, Tasks,
              Host,  Keyboard, Log,         options.tableSeed},
       Scene(Engine),
       Loop(Scene, Clock, Tasks) {}

@@ -12,6 +12,7 @@
 #include "platform/Scene.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/FrameLoop.h"
+#include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessClock.h"
 #include "platform/headless/HeadlessDisplay.h"
 #include "platform/headless/HeadlessFonts.h"
@@ -19,6 +20,7 @@
 #include "platform/headless/PrintingHostActivity.h"
 #include "platform/headless/StreamLog.h"
 #include "platform/headless/WorkerQueue.h"
+#include "platform/headless/ZipAssetStore.h"
 
 namespace SorrelDesktop::Platform::Headless {
 
@@ -35,7 +37,8 @@ struct HeadlessOptions {
 };
 
 // Every engine service without a window: host calls printed to `out`, the
-// platform log to `log`, and a scene run by the frame loop.
+// platform log to `log`, sound followed on the clock without playing it, and
+// a scene run by the frame loop.
 class HeadlessPlatform {
   public:
     HeadlessPlatform(const HeadlessOptions& options, std::ostream& out, std::ostream& log);
@@ -50,6 +53,8 @@ class HeadlessPlatform {
     Platform::Files Files;
     WorkerQueue Tasks;
     HeadlessFonts Fonts;
+    HeadlessAudio Audio;
+    ZipAssetStore Assets;
     PrintingHostActivity Host;
     HeadlessKeyboard Keyboard;
     Platform::Engine Engine;

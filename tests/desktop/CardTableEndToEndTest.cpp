@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SorrelProcess.h"
+#include "support/HeadlessFixture.h"
+
+namespace SorrelDesktop::Testing {
+namespace {
+
+const std::string kWelcome =
+    "speakTable\t欢迎来到斗地主。按Esc可以打开菜单查看操作说明。请选择对战方式。人机对战。\n";
+
+class CardTableEndToEndTest : public ::testing::Test {
+  protected:
+    SorrelRun Run(const std::string& input, std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments{
+            "--host",         "stdio",
+            "--seed",         "7",
+            "--data-dir",     (directory.Path() / "data").string(),
+            "--audio-bundle", (directory.Path() / "missing.zip").string()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return RunSorrel(arguments, input);
+    }
+
+    TemporaryDirectory directory;
+};
+
+TEST_F(CardTableEndToEndTest, StartsKeepsAliveWelcomesAndStopsSpeechAtTheEnd) {
+    const SorrelRun run =
+        Run("@sync started\n@advance 0.1\nhost-authorized\nresume\n@sync welcomed\n@quit\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out,
+              "getAudioBundlePath\n"
+              "speakTable\t斗地主资源不可用，请返回后重试下载。\n"
+              "onTableReady\n"
+              "@sync started\n"
+              "setTableCardBrowsing\tfalse\n" +
+                  kWelcome +
+                  "@sync welcomed\n"
+                  "stopTableSpeech\n"
+                  "stopTableSpeech\n");
+    EXPECT_NE(run.err.find("error: 斗地主资源不可用，请返回后重试下载。\n"), std::string::npos);
+}
+
+TEST_F(CardTableEndToEndTest, WordsBeforeTheKeepAliveAreDroppedButLeavingIsNot) {
+    const SorrelRun run = Run("resume\nhelp\n@sync dropped\nexit\n@sync left\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("onTableReady\n@sync dropped\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("leaveTable\n@sync left\n"), std::string::npos) << run.out;
+}
+
+TEST_F(CardTableEndToEndTest, TheTouchPlatformUsesTheTouchWording) {
+    const SorrelRun run = Run("host-authorized\nresume\n", {"--touch"});
+    EXPECT_NE(
+        run.out.find(
+            "speakTable\t欢迎来到斗地主。游戏时请关闭读屏。双指长按可以打开菜单查看操作说明。"),
+        std::string::npos)
+        << run.out;
+}
+
+TEST_F(CardTableEndToEndTest, KeysReachTheTableThroughItsKeyMap) {
+    const SorrelRun run = Run("host-authorized\nresume\n@sync on\n@key Escape\n@sync menu\n");
+    const std::size_t on = run.out.find("@sync on\n");
+    ASSERT_NE(on, std::string::npos);
+    EXPECT_EQ(run.out.substr(on),
+              "@sync on\nstopTableSpeech\nshowTableMenu\n@sync menu\n"
+              "stopTableSpeech\nstopTableSpeech\n");
+}
+
+TEST_F(CardTableEndToEndTest, TheGeneratedArchiveLoadsWithoutComplaint) {
+    std::vector<std::string> arguments{"--host",         "stdio",
+                                       "--data-dir",     (directory.Path() / "data").string(),
+                                       "--audio-bundle", SORREL_AUDIO_ARCHIVE};
+    const SorrelRun run = RunSorrel(arguments, "@advance 2\nhost-authorized\nresume\n@advance 1\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.find("不可用"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("载入失败"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(kWelcome), std::string::npos) << run.out;
+}
+
+TEST_F(CardTableEndToEndTest, TheChessTableIsNotBuiltYetAndSaysSo) {
+    const SorrelRun run = Run("resume\n@sync after\n", {"--xiangqi"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "@sync after\n");
+    EXPECT_NE(run.err.find("error: the chess table is not part of this build\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Testing
