@@ -6,6 +6,7 @@ SORREL_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libsqlite3-dev
     espeak-ng sox zip
+    fairy-stockfish
 )
 
 sorrel_install_missing() {

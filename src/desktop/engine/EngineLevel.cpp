@@ -1,0 +1,27 @@
+#include "desktop/engine/EngineLevel.h"
+
+#include <array>
+#include <cstddef>
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+constexpr std::array<EngineLevel, 5> Levels{{
+    {200, -20},
+    {500, 2},
+    {1000, 10},
+    {2500, 15},
+    {5000, 20},
+}};
+
+}  // namespace
+
+std::optional<EngineLevel> EngineLevel::For(int level) {
+    if (level < 0 || level >= static_cast<int>(Levels.size())) {
+        return std::nullopt;
+    }
+    return Levels[static_cast<std::size_t>(level)];
+}
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace SorrelDesktop::Desktop {
+
+// A line-based child program, started without a shell: the path alone is its
+// argument vector. Its standard input and output are one non-blocking socket
+// (so a write to a program that died fails instead of raising SIGPIPE); its
+// standard error is discarded. Main thread only.
+class EngineProcess {
+  public:
+    // Throws std::system_error when the program cannot be started; its code is
+    // std::errc::no_such_file_or_directory when the path does not exist.
+    explicit EngineProcess(const std::string& path);
+    // Asks the program to quit, kills it when it lingers, and reaps it.
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // Queues one line and writes as much as the socket takes now; the rest
+    // goes out on later calls. Lost silently when the program has gone, which
+    // Read reports.
+    void Send(const std::string& line);
+    // Appends the complete lines the program has written so far (without the
+    // line end); false once its output has closed.
+    bool Read(std::vector<std::string>& lines);
+
+    // Lines longer than this are dropped whole.
+    static constexpr std::size_t MaxLine = 64 * 1024;
+
+  private:
+    pid_t pid = -1;
+    int channel = -1;
+    std::string pendingInput;
+    std::string partialLine;
+    bool droppingLine = false;
+
+    void Flush();
+    void Collect(const char* data, std::size_t size, std::vector<std::string>& lines);
+};
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,72 @@
+#include "desktop/engine/EngineRequest.h"
+
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+#include "xiangqi/rules/XiangqiGame.h"
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+template <typename Integer>
+bool ReadInteger(std::string_view text, Integer& value) {
+    if (text.empty()) {
+        return false;
+    }
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc{} && stop == end;
+}
+
+}  // namespace
+
+std::optional<std::string> EngineRequest::ReadTicket(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto ticket = text.substr(0, colon);
+    std::int64_t value = 0;
+    if (!ReadInteger(ticket, value)) {
+        return std::nullopt;
+    }
+    return std::string(ticket);
+}
+
+std::optional<EngineRequest> EngineRequest::Parse(std::string_view text) {
+    auto ticket = ReadTicket(text);
+    if (!ticket) {
+        return std::nullopt;
+    }
+    const auto rest = text.substr(ticket->size() + 1);
+    const auto colon = rest.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    EngineRequest request;
+    request.Ticket = std::move(*ticket);
+    if (!ReadInteger(rest.substr(0, colon), request.Level)) {
+        return std::nullopt;
+    }
+    auto moves = rest.substr(colon + 1);
+    while (!moves.empty()) {
+        const auto space = moves.find(' ');
+        const auto move = moves.substr(0, space);
+        if (!XiangqiGame::MoveText(move)) {
+            return std::nullopt;
+        }
+        request.Moves.emplace_back(move);
+        if (space == std::string_view::npos) {
+            break;
+        }
+        moves.remove_prefix(space + 1);
+        if (moves.empty()) {
+            return std::nullopt;
+        }
+    }
+    return request;
+}
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SorrelDesktop::Desktop {
+
+// The chess table's engine request, "ticket:level:moves": the ticket to hand
+// back unchanged, the level index and the game's moves from the start in the
+// table's move text, separated by single spaces (empty before any move).
+struct EngineRequest {
+    std::string Ticket;
+    int Level = 0;
+    std::vector<std::string> Moves;
+
+    // The ticket alone, so that a request whose rest does not read can still
+    // be answered; absent when the text does not start with a 64-bit integer
+    // and a colon.
+    static std::optional<std::string> ReadTicket(std::string_view text);
+    // Absent unless every part reads; legality of the moves is not tested.
+    static std::optional<EngineRequest> Parse(std::string_view text);
+};
+
+}  // namespace SorrelDesktop::Desktop

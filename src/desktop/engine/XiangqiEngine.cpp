@@ -1,0 +1,214 @@
+#include "desktop/engine/XiangqiEngine.h"
+
+#include <algorithm>
+#include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "desktop/engine/EngineNotation.h"
+#include "desktop/engine/EngineRequest.h"
+#include "desktop/engine/XiangqiArbiter.h"
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+// Read to the player after the table's own "could not finish thinking".
+const std::string BadRequest = "走棋请求无法识别。";
+const std::string IllegalHistory = "走棋记录中有不合规则的着法。";
+const std::string Missing = "没有找到象棋引擎，请安装fairy-stockfish。";
+const std::string CannotStart = "象棋引擎无法启动。";
+const std::string NoResponse = "象棋引擎没有响应。";
+const std::string Crashed = "象棋引擎意外退出。";
+const std::string TimedOut = "象棋引擎思考超时。";
+const std::string NoMove = "象棋引擎没有给出着法。";
+const std::string BadMove = "象棋引擎返回的着法无效。";
+
+}  // namespace
+
+XiangqiEngine::XiangqiEngine(AnswerHandler answerHandler, XiangqiEngineSettings engineSettings)
+    : answer(std::move(answerHandler)), settings(std::move(engineSettings)) {}
+
+XiangqiEngine::~XiangqiEngine() = default;
+
+bool XiangqiEngine::Request(const std::string& request) {
+    Abandon();
+    const auto ticket = EngineRequest::ReadTicket(request);
+    if (!ticket) {
+        return false;
+    }
+    const auto parsed = EngineRequest::Parse(request);
+    const auto level = parsed ? EngineLevel::For(parsed->Level) : std::nullopt;
+    if (!level) {
+        Reply(*ticket, "error " + BadRequest);
+        return true;
+    }
+    Job job{*ticket, *level, XiangqiGame(true), ""};
+    for (const auto& move : parsed->Moves) {
+        bool capture = false;
+        bool check = false;
+        if (!job.Game.Play(move, capture, check)) {
+            Reply(*ticket, "error " + IllegalHistory);
+            return true;
+        }
+        job.EngineMoves += (job.EngineMoves.empty() ? "" : " ") + EngineNotation::ToEngine(move);
+    }
+    if (const auto ruling = XiangqiArbiter::Ruling(job.Game); !ruling.empty()) {
+        Reply(*ticket, "terminal|" + ruling);
+        return true;
+    }
+    pending = std::move(job);
+    Pump();
+    return true;
+}
+
+void XiangqiEngine::Cancel() {
+    Abandon();
+}
+
+bool XiangqiEngine::Busy() const {
+    return pending || (search && search->Live) || !answers.empty();
+}
+
+void XiangqiEngine::Abandon() {
+    pending.reset();
+    answers.clear();
+    if (!search) {
+        return;
+    }
+    search->Live = false;
+    if (!search->Stopped) {
+        process->Send("stop");
+        search->Stopped = true;
+        search->Deadline = std::min(search->Deadline, Clock::now() + settings.Grace);
+    }
+}
+
+void XiangqiEngine::Reply(const std::string& ticket, const std::string& payload) {
+    answers.push_back("answer:" + ticket + ":" + payload);
+}
+
+void XiangqiEngine::Start() {
+    try {
+        process = std::make_unique<EngineProcess>(settings.Path);
+    } catch (const std::system_error& error) {
+        const bool missing = error.code() == std::errc::no_such_file_or_directory;
+        Reply(pending->Ticket, "error " + (missing ? Missing : CannotStart));
+        pending.reset();
+        return;
+    }
+    ready = false;
+    readyDeadline = Clock::now() + settings.Grace;
+    process->Send("uci");
+    process->Send("setoption name UCI_Variant value xiangqi");
+    process->Send("isready");
+}
+
+void XiangqiEngine::Pump() {
+    if (!pending) {
+        return;
+    }
+    if (!process) {
+        Start();
+    }
+    if (!process || !ready || search) {
+        return;
+    }
+    const EngineLevel level = pending->Level;
+    process->Send("setoption name Skill Level value " + std::to_string(level.Skill));
+    process->Send("position startpos" +
+                  (pending->EngineMoves.empty() ? "" : " moves " + pending->EngineMoves));
+    process->Send("go movetime " + std::to_string(level.ThinkMs));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(level.ThinkMs) + settings.Grace;
+    search = Search{std::move(*pending), true, false, deadline};
+    pending.reset();
+}
+
+void XiangqiEngine::Poll() {
+    if (process) {
+        std::vector<std::string> lines;
+        const bool open = process->Read(lines);
+        for (const auto& line : lines) {
+            Handle(line);
+        }
+        const auto now = Clock::now();
+        if (!open) {
+            Lose(Crashed);
+        } else if (!ready && now > readyDeadline) {
+            Lose(NoResponse);
+        } else if (search && now > search->Deadline) {
+            Lose(TimedOut);
+        }
+    }
+    Pump();
+    // The handler may call Request or Cancel, which replace what is queued.
+    while (!answers.empty()) {
+        const std::string command = std::move(answers.front());
+        answers.pop_front();
+        if (answer) {
+            answer(command);
+        }
+    }
+}
+
+void XiangqiEngine::Handle(const std::string& line) {
+    if (!ready) {
+        ready = line == "readyok";
+        return;
+    }
+    std::istringstream words(line);
+    std::string word;
+    std::string move;
+    words >> word >> move;
+    if (word == "bestmove" && search) {
+        Finish(move);
+    }
+}
+
+void XiangqiEngine::Finish(const std::string& bestMove) {
+    Search done = std::move(*search);
+    search.reset();
+    if (!done.Live) {
+        return;
+    }
+    Job& job = done.Work;
+    if (bestMove == "(none)") {
+        // The replayed game still has legal moves, or it would have been ruled on.
+        Reply(job.Ticket, "error " + NoMove);
+        return;
+    }
+    const auto move = EngineNotation::FromEngine(bestMove);
+    bool capture = false;
+    bool check = false;
+    if (!move || !job.Game.Play(*move, capture, check)) {
+        Reply(job.Ticket, "error " + BadMove);
+        return;
+    }
+    std::string payload = *move;
+    // A move that ends the game by mate is told by the table's own rules.
+    if (!job.Game.Finished) {
+        if (const auto ruling = XiangqiArbiter::Ruling(job.Game); !ruling.empty()) {
+            payload += "|" + ruling;
+        }
+    }
+    Reply(job.Ticket, payload);
+}
+
+void XiangqiEngine::Lose(const std::string& reason) {
+    const bool wasStarting = !ready;
+    process.reset();
+    ready = false;
+    if (search) {
+        if (search->Live) {
+            Reply(search->Work.Ticket, "error " + reason);
+        }
+        search.reset();
+    } else if (pending && wasStarting) {
+        Reply(pending->Ticket, "error " + reason);
+        pending.reset();
+    }
+    // A request that waited behind an abandoned search gets a fresh engine.
+}
+
+}  // namespace SorrelDesktop::Desktop
