@@ -142,12 +142,6 @@ Json CoinWire::Receipt(const WireReceipt& r) {
     if (r.event) {
         out["event"] = *r.event;
     }
-    if (r.tables) {
-        out["tables"] = *r.tables;
-    }
-    if (r.events) {
-        out["events"] = *r.events;
-    }
     if (r.computerSteps) {
         out["computerSteps"] = *r.computerSteps;
     }
@@ -156,6 +150,13 @@ Json CoinWire::Receipt(const WireReceipt& r) {
 
 std::string CoinWire::Text(const Json& reply) {
     return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string CoinWire::Append(std::string reply, std::string_view members) {
+    reply.pop_back();
+    reply += members;
+    reply += '}';
+    return reply;
 }
 
 std::string CoinWire::Replayed(const std::string& reply) {

@@ -48,8 +48,6 @@ struct WireReceipt {
     std::int32_t pipelineVersion = 0;
     std::optional<Json> game;
     std::optional<Json> event;
-    std::optional<Json> tables;
-    std::optional<Json> events;
     std::optional<Json> computerSteps;
 };
 
@@ -66,6 +64,8 @@ class CoinWire {
     // The reply text; every reply starts with the same five flags, so that a
     // stored reply can be marked as replayed without parsing it again.
     static std::string Text(const Json& reply);
+    // The reply text with members already written out added last (",\"key\":value...").
+    static std::string Append(std::string reply, std::string_view members);
     static std::string Replayed(const std::string& reply);
 };
 

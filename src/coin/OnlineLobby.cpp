@@ -123,12 +123,7 @@ std::string OnlineLobby::Reply(const CoinRequest& request, const std::string& ac
     reply.requestId = request.requestId;
     reply.nickname = nickname;
     reply.coins = accounts.Balance(account);
-    Json list = Json::array();
-    for (const auto& table : tables) {
-        list.push_back(table->Listing());
-    }
-    reply.tables = std::move(list);
-    reply.events = Json::array();
+    Json events = Json::array();
 
     if (const auto place = places.find(account); place != places.end()) {
         const OnlineTable& table = *tables[place->second.table];
@@ -139,13 +134,31 @@ std::string OnlineLobby::Reply(const CoinRequest& request, const std::string& ac
         reply.tableId = table.Id();
         reply.seat = seat;
         reply.eventSeq = table.EventSeq();
-        reply.events = table.Events(seat, request.afterEvent);
+        events = table.Events(seat, request.afterEvent);
         if (table.InRound(seat)) {
             reply.roundId = table.RoundId();
             reply.game = table.State(seat, now);
         }
     }
-    return CoinWire::Text(CoinWire::Receipt(reply));
+    return CoinWire::Append(CoinWire::Text(CoinWire::Receipt(reply)),
+                            ",\"tables\":" + Listing() + ",\"events\":" + CoinWire::Text(events));
+}
+
+const std::string& OnlineLobby::Listing() {
+    // Revisions only grow, so their sum changes whenever any table does.
+    std::int64_t key = 0;
+    for (const auto& table : tables) {
+        key += table->Revision();
+    }
+    if (key != listedKey) {
+        listing = "[";
+        for (const auto& table : tables) {
+            listing += (listing.size() > 1 ? "," : "") + table->Listing();
+        }
+        listing += "]";
+        listedKey = key;
+    }
+    return listing;
 }
 
 std::string OnlineLobby::Failure(const CoinRequest& request, const std::string& account,

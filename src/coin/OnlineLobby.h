@@ -38,6 +38,8 @@ class OnlineLobby {
                       const std::string& nickname, double now);
     std::string Failure(const CoinRequest& request, const std::string& account,
                         const std::string& nickname, const std::string& message, bool retry);
+    // Every table as the lobby lists it.
+    const std::string& Listing();
     // The seat the request names, when it is the caller's; else a failure sentence.
     std::string CheckSeat(const CoinRequest& request, const std::string& account) const;
 
@@ -45,6 +47,8 @@ class OnlineLobby {
     std::function<std::uint32_t()> dealSeed;
     std::vector<std::unique_ptr<OnlineTable>> tables;
     std::unordered_map<std::string, Place> places;
+    std::int64_t listedKey = -1;
+    std::string listing;
 };
 
 }  // namespace SorrelDesktop::Coin

@@ -227,7 +227,10 @@ std::string OnlineTable::EndReason(const DoudizhuGame& game) const {
     return game.spring ? "农民获胜，反春天" : "农民获胜";
 }
 
-Json OnlineTable::Listing() const {
+const std::string& OnlineTable::Listing() const {
+    if (listedRevision == revision && !listing.empty()) {
+        return listing;
+    }
     Json out = Json::object();
     out["id"] = id;
     out["revision"] = revision;
@@ -243,7 +246,9 @@ Json OnlineTable::Listing() const {
         list.push_back(std::move(entry));
     }
     out["seats"] = std::move(list);
-    return out;
+    listing = CoinWire::Text(out);
+    listedRevision = revision;
+    return listing;
 }
 
 Json OnlineTable::State(int seat, double now) const {

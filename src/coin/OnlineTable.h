@@ -61,7 +61,8 @@ class OnlineTable {
     // Ends the preview and acts for players whose time ran out, up to now.
     void Advance(double now);
 
-    Json Listing() const;
+    // The table as the lobby lists it, written out once per revision.
+    const std::string& Listing() const;
     Json State(int seat, double now) const;
     Json Events(int seat, std::int32_t after) const;
 
@@ -111,6 +112,8 @@ class OnlineTable {
     std::int32_t nextSeq = 1;
     std::deque<Event> events;
     std::optional<Round> round;
+    mutable std::int32_t listedRevision = 0;
+    mutable std::string listing;
 };
 
 }  // namespace SorrelDesktop::Coin
