@@ -157,12 +157,12 @@ void RunReal(Desktop::StdioRelay& relay, HeadlessPlatform& platform) {
 
 int RunStdio(const Desktop::StdioOptions& options) {
     if (options.coins != "pipe") {
-        std::cerr << "error: --coins embedded: the coin service is not part of this build\n";
+        std::cerr << "error: --coins embedded: the relay does not reach the coin service yet\n";
         return 2;
     }
     if (options.engine != "pipe") {
-        std::cerr << "error: --engine fairy-stockfish: the engine link is not part of this "
-                     "build\n";
+        std::cerr << "error: --engine fairy-stockfish: the relay does not reach the engine yet"
+                     "\n";
         return 2;
     }
     std::ios::sync_with_stdio(false);
