@@ -88,6 +88,10 @@ EngineProcess::~EngineProcess() {
     }
 }
 
+void EngineProcess::Kill() {
+    kill(pid, SIGKILL);
+}
+
 void EngineProcess::Send(const std::string& line) {
     pendingInput += line;
     pendingInput += '\n';

@@ -26,6 +26,8 @@ class EngineProcess {
     // goes out on later calls. Lost silently when the program has gone, which
     // Read reports.
     void Send(const std::string& line);
+    // Kills the program at once, for one that is no longer trusted to quit.
+    void Kill();
     // Appends the complete lines the program has written so far (without the
     // line end); false once its output has closed.
     bool Read(std::vector<std::string>& lines);

@@ -197,6 +197,7 @@ void XiangqiEngine::Finish(const std::string& bestMove) {
 
 void XiangqiEngine::Lose(const std::string& reason) {
     const bool wasStarting = !ready;
+    process->Kill();
     process.reset();
     ready = false;
     if (search) {

@@ -143,13 +143,30 @@ TEST(XiangqiEngine, FaultyEnginesGiveAnErrorAnswer) {
         {"echo 'bestmove a1a5'", "echo readyok", "answer:2:error 象棋引擎返回的着法无效。"},
         {"echo 'info depth 0 score mate 0'; echo 'bestmove (none)'", "echo readyok",
          "answer:2:error 象棋引擎没有给出着法。"},
-        {"exec sleep 30", "echo readyok", "answer:2:error 象棋引擎思考超时。"},
-        {"echo 'bestmove b10c8'", "exec sleep 30", "answer:2:error 象棋引擎没有响应。"},
         {"echo 'bestmove b10c8'", "exit 1", "answer:2:error 象棋引擎意外退出。"},
     };
     for (const auto& [onGo, onIsReady, expected] : cases) {
         FakeEngine fake(onGo, onIsReady);
-        EngineHarness host(fake.Path(), 300ms);
+        EngineHarness host(fake.Path());
+        host.Engine.Request("2:0:h2e2");
+        EXPECT_EQ(host.Next(), expected) << onGo << " / " << onIsReady;
+        EXPECT_FALSE(host.Engine.Busy());
+    }
+}
+
+TEST(XiangqiEngine, SilentEngineIsGivenUp) {
+    struct Case {
+        const char* OnGo;
+        const char* OnIsReady;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"exec sleep 30", "echo readyok", "answer:2:error 象棋引擎思考超时。"},
+        {"echo 'bestmove b10c8'", "exec sleep 30", "answer:2:error 象棋引擎没有响应。"},
+    };
+    for (const auto& [onGo, onIsReady, expected] : cases) {
+        FakeEngine fake(onGo, onIsReady);
+        EngineHarness host(fake.Path(), 1000ms);
         host.Engine.Request("2:0:h2e2");
         EXPECT_EQ(host.Next(), expected) << onGo << " / " << onIsReady;
         EXPECT_FALSE(host.Engine.Busy());
