@@ -9,7 +9,6 @@ namespace SorrelDesktop {
 
 void TableController::CoinAction(const std::string& kind, double now, int value,
                                  const std::optional<DoudizhuGame::Cards>& cards) {
-    (void)now;
     if (!CoinTransport) {
         return;
     }
@@ -18,6 +17,7 @@ void TableController::CoinAction(const std::string& kind, double now, int value,
         return;
     }
     if (Online) {
+        OnlineMove(kind, now, value, cards);
         return;
     }
     coinRequestId = NewRequestId();
@@ -42,6 +42,10 @@ void TableController::AcceptCoins(const CoinReply& reply, double now) {
     // Only the reply to the one request in flight counts; a late answer to an
     // abandoned request, or anything after leaving, is dropped unheard.
     if (Closed || !CoinBusy || reply.requestId != coinRequestId) {
+        return;
+    }
+    if (coinKind.starts_with("online.")) {
+        AcceptOnline(reply, now);
         return;
     }
     AcceptCoinReceipt(reply, reply.computerSteps, now);
