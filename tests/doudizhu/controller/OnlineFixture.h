@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,14 @@
 
 #include "CoinBuilders.h"
 #include "TableFixture.h"
+
+namespace SorrelDesktop {
+
+inline void PrintTo(const AudioCue& cue, std::ostream* out) {
+    *out << "(" << cue.Voice << ", " << cue.Effect << ")";
+}
+
+}  // namespace SorrelDesktop
 
 namespace SorrelDesktop::Testing {
 
