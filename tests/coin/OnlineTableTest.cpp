@@ -400,5 +400,50 @@ TEST_F(OnlineTableTest, AfterARestartTheSeatIsGoneAndTheRoundEndedWithoutCoins) 
     EXPECT_EQ(poll.coins, 10000);
 }
 
+TEST_F(OnlineTableTest, MalformedOnlineRequestsAreRefused) {
+    ASSERT_TRUE(a.Send("online.sit", 2).ok);
+    const auto request = [&](const std::string& kind, const std::string& table,
+                             const std::string& token, const std::string& after,
+                             const std::string& action) {
+        return "{\"kind\":\"" + kind + "\",\"requestId\":\"" + CoinRequestWriter::NewRequestId() +
+               "\",\"tableId\":" + table + ",\"seatToken\":\"" + token +
+               "\",\"roundId\":\"\",\"revision\":0,\"afterEvent\":" + after + action + "}";
+    };
+    const std::string token = a.seatToken;
+    const std::string zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+    struct Case {
+        std::string request;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {request("online.poll", "2", token, "0", ",\"action\":{}"), "请求字段action无效。"},
+        {request("online.move", "2", token, "0", ""), "请求字段action无效。"},
+        {request("online.move", "2", token, "0",
+                 ",\"action\":{\"kind\":\"steal\",\"value\":0,\"cards\":" + zeros + "}"),
+         "请求字段action无效。"},
+        {request("online.move", "2", token, "0",
+                 ",\"action\":{\"kind\":\"bid\",\"value\":7,\"cards\":" + zeros + "}"),
+         "请求字段value无效。"},
+        {request("online.poll", "2", "not-a-token", "0", ""), "座位凭证无效。"},
+        {request("online.poll", "101", token, "0", ""), "请求字段tableId无效。"},
+        {request("online.sit", "0", "", "0", ""), "请求字段tableId无效。"},
+        {request("online.poll", "2", token, "-1", ""), "请求字段afterEvent无效。"},
+        {request("online.poll", "\"2\"", token, "0", ""), "请求字段tableId无效。"},
+    };
+    for (const Case& item : cases) {
+        const CoinReply reply = Send(item.request, a.caller);
+        EXPECT_FALSE(reply.ok) << item.request;
+        EXPECT_TRUE(reply.online) << item.request;
+        EXPECT_EQ(reply.message, item.message) << item.request;
+    }
+    EXPECT_TRUE(a.Poll().ok);
+}
+
+TEST_F(OnlineTableTest, NamesAreShownWithoutControlCharactersAndAtMostTwelveLong) {
+    OnlinePlayer odd(*this, {"odd", "\x01小\n雨\xff一二三四五六七八九十"});
+    ASSERT_TRUE(odd.Send("online.sit", 4).ok);
+    EXPECT_EQ(odd.tables[3]->seats[0]->nickname, "小雨一二三四五六七八九十");
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Coin::Testing
