@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "SorrelSession.h"
+#include "coin/CoinService.h"
+#include "doudizhu/rules/DoudizhuGame.h"
+#include "doudizhu/table/TableLayout.h"
+#include "support/HeadlessFixture.h"
+
+namespace SorrelDesktop::Testing {
+namespace {
+
+std::string Base64(const std::string& bytes) {
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            text += alphabet[(n >> shift) & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+        text += std::string{alphabet[(n >> 18) & 63], alphabet[(n >> 12) & 63], '=', '='};
+    } else if (i + 2 == bytes.size()) {
+        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        text += std::string{alphabet[(n >> 18) & 63], alphabet[(n >> 12) & 63],
+                            alphabet[(n >> 6) & 63], '='};
+    }
+    return text;
+}
+
+// Undoes the relay's escaping of one printed argument.
+std::string Unescape(const std::string& text) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            plain += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return plain;
+}
+
+std::string Argument(const std::string& line, const std::string& call) {
+    const std::string prefix = call + "\t";
+    return line.starts_with(prefix) ? Unescape(line.substr(prefix.size())) : std::string();
+}
+
+// The test is the host: it relays the table's coin requests to a real coin
+// service and plays seat 0 with the simplest legal policy.
+class CoinRoundEndToEndTest : public ::testing::Test {
+  protected:
+    CoinRoundEndToEndTest()
+        : service(Coin::CoinServiceOptions{(directory.Path() / "coins.db").string(),
+                                           {"local", ""},
+                                           2,
+                                           [] { return std::int64_t{1798000000}; },
+                                           [] { return std::uint32_t{424242}; }}),
+          table({"--host", "stdio", "--seed", "11", "--data-dir",
+                 (directory.Path() / "data").string(), "--audio-bundle", SORREL_AUDIO_ARCHIVE}) {}
+
+    // Relays every coin request among the lines; returns the sentences spoken.
+    std::vector<std::string> Relay(const std::vector<std::string>& lines) {
+        std::vector<std::string> spoken;
+        for (const auto& line : lines) {
+            if (const auto request = Argument(line, "requestTableCoins"); !request.empty()) {
+                lastReply = service.Handle(request, now);
+                table.Send("coins:" + Base64(lastReply));
+            }
+            if (const auto sentence = Argument(line, "speakTable"); !sentence.empty()) {
+                spoken.push_back(sentence);
+            }
+        }
+        return spoken;
+    }
+
+    void Advance(double seconds) {
+        table.Send("host-authorized");
+        table.Send("@advance " + std::to_string(seconds));
+        now += seconds;
+    }
+
+    TemporaryDirectory directory;
+    Coin::CoinService service;
+    SorrelSession table;
+    // A mouse click at the centre of an area of the default 1280 x 720 screen.
+    void Click(const TableArea& area) {
+        const TableLayout layout(1280, 720);
+        const auto at = [](float position, float size) {
+            return std::to_string(static_cast<int>(position / size * 10000.0f + 0.5f));
+        };
+        const std::string x = at(area.X() + area.Width() / 2, layout.Width());
+        const std::string y = at(area.Y() + area.Height() / 2, layout.Height());
+        table.Send("pointer:down:mouse:" + x + ":" + y);
+        table.Send("pointer:up:mouse:" + x + ":" + y);
+    }
+
+    double now = 0;
+    std::string lastReply;
+};
+
+TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResult) {
+    table.Send("host-authorized");
+    Advance(1);  // the audio archive loads
+    table.Send("resume");
+    auto spoken = Relay(table.Sync("welcome"));
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back(),
+              "欢迎来到斗地主。按Esc可以打开菜单查看操作说明。请选择对战方式。人机对战。");
+
+    table.Send("confirm");  // 人机对战
+    Relay(table.Sync("asked"));
+    Advance(0.1);
+    spoken = Relay(table.Sync("dealt"));
+    // The deal sounds play first: the announcement waits for them.
+    EXPECT_TRUE(spoken.empty()) << spoken.front();
+
+    std::string result;
+    std::string lastTurn;
+    for (int step = 0; step < 600 && result.empty(); ++step) {
+        Advance(0.5);
+        for (const auto& sentence : Relay(table.Sync("step" + std::to_string(step)))) {
+            if (sentence.starts_with("你赢了。") || sentence.starts_with("你输了。")) {
+                result = sentence;
+            }
+            if (sentence.find("轮到你") != std::string::npos)
+                lastTurn = sentence;
+        }
+        if (lastTurn.ends_with("轮到你叫地主。") || lastTurn.ends_with("轮到你选择加倍。")) {
+            table.Send("confirm");  // the first option: no bid, no double
+            lastTurn.clear();
+        } else if (lastTurn.ends_with("轮到你出牌。")) {
+            // Lift the lowest card and play it; when it cannot beat the table, pass.
+            for (const char* word : {"clear", "home", "up", "confirm", "pass"})
+                table.Send(word);
+            lastTurn.clear();
+        }
+    }
+    ASSERT_FALSE(result.empty()) << "no result within the steps";
+
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(
+        result, parts,
+        std::regex("你(赢了|输了)。(扣除|获得)(\\d+)金币，余额(\\d+)金币。回车再来一局。")))
+        << result;
+    const int delta = std::stoi(parts[3]) * (parts[2] == "扣除" ? -1 : 1);
+    EXPECT_EQ(parts[1] == "赢了", delta > 0) << result;
+    EXPECT_EQ(std::stoi(parts[4]), 10000 + delta);
+    EXPECT_EQ(table.Quit(), 0);
+}
+
+TEST_F(CoinRoundEndToEndTest, ClicksChooseTheModeAndReadTheCardUnderThePointer) {
+    table.Send("host-authorized");
+    Advance(1);
+    table.Send("resume");
+    Relay(table.Sync("welcome"));
+
+    const TableLayout layout(1280, 720);
+    Click(layout.LobbyChoice(0));
+    const auto lines = table.Sync("clicked");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("requestTableCoins\t{\"kind\":\"start\"")) << lines.back();
+    Relay(lines);
+    table.Send("visual");
+    Advance(3);
+    Relay(table.Sync("dealt"));
+
+    const auto hand = nlohmann::json::parse(lastReply).at("game").at("hand0");
+    int lowest = 0;
+    while (hand.at(lowest).get<int>() == 0)
+        ++lowest;
+    // The press focuses the lowest group; while bidding, the release reads it again
+    // instead of lifting.
+    Click(layout.VisualCard(0, false));
+    const std::string group = DoudizhuGame::group(lowest, hand.at(lowest).get<int>());
+    EXPECT_EQ(Relay(table.Sync("card")), (std::vector<std::string>{group, group}));
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Testing
