@@ -95,15 +95,20 @@ class CoinRoundEndToEndTest : public ::testing::Test {
     Coin::CoinService service;
     SorrelSession table;
     // A mouse click at the centre of an area of the default 1280 x 720 screen.
-    void Click(const TableArea& area) {
+    void Click(const TableArea& area) { Stroke(area, 0); }
+
+    // Presses the centre of the area and releases `rise` layout units higher.
+    void Stroke(const TableArea& area, float rise) {
         const TableLayout layout(1280, 720);
         const auto at = [](float position, float size) {
             return std::to_string(static_cast<int>(position / size * 10000.0f + 0.5f));
         };
-        const std::string x = at(area.X() + area.Width() / 2, layout.Width());
-        const std::string y = at(area.Y() + area.Height() / 2, layout.Height());
-        table.Send("pointer:down:mouse:" + x + ":" + y);
-        table.Send("pointer:up:mouse:" + x + ":" + y);
+        const float x = area.X() + area.Width() / 2;
+        const float y = area.Y() + area.Height() / 2;
+        const std::string px = at(x, layout.Width());
+        table.Send("pointer:down:mouse:" + px + ":" + at(y, layout.Height()));
+        table.Send("pointer:move:mouse:" + px + ":" + at(y - rise, layout.Height()));
+        table.Send("pointer:up:mouse:" + px + ":" + at(y - rise, layout.Height()));
     }
 
     double now = 0;
@@ -119,6 +124,7 @@ TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResu
     EXPECT_EQ(spoken.back(),
               "欢迎来到斗地主。按Esc可以打开菜单查看操作说明。请选择对战方式。人机对战。");
 
+    table.Send("visual");   // the card view, so that cards can be lifted by strokes
     table.Send("confirm");  // 人机对战
     Relay(table.Sync("asked"));
     Advance(0.1);
@@ -141,9 +147,12 @@ TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResu
             table.Send("confirm");  // the first option: no bid, no double
             lastTurn.clear();
         } else if (lastTurn.ends_with("轮到你出牌。")) {
-            // Lift the lowest card and play it; when it cannot beat the table, pass.
-            for (const char* word : {"clear", "home", "up", "confirm", "pass"})
-                table.Send(word);
+            // Lift the lowest card by an upward stroke and play it; when it cannot
+            // beat the table, pass.
+            table.Send("clear");
+            Stroke(TableLayout(1280, 720).VisualCard(0, false), 40);
+            table.Send("confirm");
+            table.Send("pass");
             lastTurn.clear();
         }
     }
@@ -152,7 +161,7 @@ TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResu
     std::smatch parts;
     ASSERT_TRUE(std::regex_match(
         result, parts,
-        std::regex("你(赢了|输了)。(扣除|获得)(\\d+)金币，余额(\\d+)金币。回车再来一局。")))
+        std::regex("你(赢了|输了)。(扣除|获得)(\\d+)金币，余额(\\d+)金币。点击再来一局按钮。")))
         << result;
     const int delta = std::stoi(parts[3]) * (parts[2] == "扣除" ? -1 : 1);
     EXPECT_EQ(parts[1] == "赢了", delta > 0) << result;
