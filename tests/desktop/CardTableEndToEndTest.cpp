@@ -81,12 +81,12 @@ TEST_F(CardTableEndToEndTest, TheGeneratedArchiveLoadsWithoutComplaint) {
     EXPECT_NE(run.out.find(kWelcome), std::string::npos) << run.out;
 }
 
-TEST_F(CardTableEndToEndTest, TheChessTableIsNotBuiltYetAndSaysSo) {
+TEST_F(CardTableEndToEndTest, TheLaunchExtraStartsTheChessTableInstead) {
     const SorrelRun run = Run("resume\n@sync after\n", {"--xiangqi"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "@sync after\n");
-    EXPECT_NE(run.err.find("error: the chess table is not part of this build\n"),
-              std::string::npos);
+    EXPECT_EQ(run.out,
+              "onTableReady\nspeakTable\t入门\n@sync after\n"
+              "cancelXiangqiEngine\nstopTableSpeech\nstopTableSpeech\n");
 }
 
 }  // namespace

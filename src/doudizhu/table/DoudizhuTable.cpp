@@ -10,6 +10,7 @@
 #include "platform/Encoding.h"
 #include "platform/Engine.h"
 #include "platform/WallClock.h"
+#include "xiangqi/table/XiangqiTable.h"
 
 namespace SorrelDesktop {
 
@@ -60,16 +61,11 @@ std::vector<std::string> SplitColons(const std::string& line) {
     }
 }
 
-// The chess table is asked for by the launch extra.
-bool XiangqiRequested(Platform::Scene& scene) {
-    return scene.Services().Host.LaunchExtra("sorrel_xiangqi", false);
-}
-
 }  // namespace
 
 void DoudizhuTable::Boot(Platform::Scene& scene) {
-    if (XiangqiRequested(scene)) {
-        scene.Services().Log.Error("the chess table is not part of this build");
+    if (XiangqiTable::Requested(scene)) {
+        XiangqiTable::Boot(scene);
         return;
     }
     if (scene.Find<DoudizhuTable>() != nullptr) {
