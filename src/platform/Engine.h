@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
+#include "platform/Gui.h"
 #include "platform/HostActivity.h"
 #include "platform/Key.h"
 #include "platform/Log.h"
@@ -35,6 +36,8 @@ struct Engine {
     // A fixed seed for the card table's round, for reproducible runs; empty:
     // seeded from the current time.
     std::optional<std::int64_t> TableSeed;
+    // The drawing of the GUI pass in progress; none while nothing draws.
+    Platform::Gui* Gui = nullptr;
 };
 
 }  // namespace SorrelDesktop::Platform

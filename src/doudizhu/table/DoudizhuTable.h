@@ -24,6 +24,9 @@ namespace SorrelDesktop {
 // The card table's scene component.
 class DoudizhuTable : public Platform::Component, public Platform::CommandTarget {
   public:
+    // Draws the screens on the GUI pass (DoudizhuTableCanvas.h).
+    class VellumTableCanvas;
+
     // The command word of a desktop key press (a `TableKey` code and the
     // modifiers held), or none for keys the card table does not use.
     static std::optional<std::string> KeyCommand(std::int32_t key, bool control, bool shift,
@@ -55,6 +58,7 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
 
     void OnCreate() override;
     void OnUpdate() override;
+    void OnGui() override;
     void OnFocus(bool focused) override;
     void OnApplicationPause(bool paused) override;
     void OnKeyDown(const Platform::KeyPress& press) override;
@@ -77,6 +81,8 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
     std::optional<bool> cardBrowsing;
     TableKeyInput keyboard;
     std::shared_ptr<Platform::Font> font;
+    // Built by the GUI pass for `font`, and again once the font changes.
+    std::shared_ptr<VellumTableCanvas> canvas;
     std::optional<TableLayout> cachedLayout;
     std::int32_t layoutWidth = 0;
     std::int32_t layoutHeight = 0;
