@@ -277,6 +277,9 @@ TEST_F(XiangqiTableTest, RecordsAreSavedInOrderAndAReadSeesTheLatestSave) {
     Send("history");
     TakeLines();
     Advance(0.02);
+    // The data directory did not exist: it is made, for this user only.
+    EXPECT_EQ(std::filesystem::status(DataDirectory()).permissions(),
+              std::filesystem::perms::owner_all);
     const auto records = Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(

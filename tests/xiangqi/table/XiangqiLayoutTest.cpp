@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "xiangqi/table/XiangqiLayout.h"
+
+namespace SorrelDesktop {
+namespace {
+
+TEST(XiangqiLayout, DesktopBoardIsCentredUnderTheHeader) {
+    const XiangqiLayout layout(1280, 720, false);
+    EXPECT_FLOAT_EQ(layout.StepX(), 47.6f);
+    EXPECT_FLOAT_EQ(layout.StepY(), 47.6f);
+    EXPECT_FLOAT_EQ(layout.X(), 449.6f);
+    EXPECT_FLOAT_EQ(layout.Y(), 107.8f);
+    EXPECT_FLOAT_EQ(layout.HeaderY(), 12);
+    EXPECT_FLOAT_EQ(layout.HeaderHeight(), 55);
+    EXPECT_FLOAT_EQ(layout.NoticeY(), 595);
+    EXPECT_FLOAT_EQ(layout.NoticeHeight(), 90);
+    EXPECT_FLOAT_EQ(layout.FooterY(), 688);
+    EXPECT_FLOAT_EQ(layout.FooterHeight(), 28);
+}
+
+TEST(XiangqiLayout, TouchBoardSpansTheWidthBelowAnEmptyQuarter) {
+    const XiangqiLayout layout(1080, 2340, true);
+    EXPECT_FLOAT_EQ(layout.StepX(), 120);
+    EXPECT_FLOAT_EQ(layout.StepY(), 140.4f);
+    EXPECT_FLOAT_EQ(layout.X(), 60);
+    EXPECT_FLOAT_EQ(layout.Y(), 772.2f);
+    EXPECT_FLOAT_EQ(layout.Y() - 0.5f * layout.StepY(), 702);
+    EXPECT_FLOAT_EQ(layout.Y() + 9.5f * layout.StepY(), 2106);
+    EXPECT_FLOAT_EQ(layout.HeaderY(), 585);
+    EXPECT_FLOAT_EQ(layout.HeaderHeight(), 117);
+    EXPECT_FLOAT_EQ(layout.NoticeY(), 2106);
+    EXPECT_FLOAT_EQ(layout.NoticeHeight(), 163.8f);
+    EXPECT_FLOAT_EQ(layout.FooterY(), 2269.8f);
+    EXPECT_FLOAT_EQ(layout.FooterHeight(), 70.2f);
+}
+
+TEST(XiangqiLayout, ATinyWindowStillHasAPositiveStepAndSize) {
+    const XiangqiLayout layout(0, -5, false);
+    EXPECT_FLOAT_EQ(layout.Width(), 1);
+    EXPECT_FLOAT_EQ(layout.Height(), 1);
+    EXPECT_FLOAT_EQ(layout.StepX(), 1);
+    EXPECT_FLOAT_EQ(layout.StepY(), 1);
+}
+
+TEST(XiangqiLayout, HitFindsTheCellAroundEachPointWithTheFrameEdgesInside) {
+    const XiangqiLayout layout(1280, 720, false);
+    struct Case {
+        float x;
+        float y;
+        bool hit;
+        int column;
+        int row;
+    };
+    const float left = layout.X() - 0.5f * layout.StepX();
+    const float top = layout.Y() - 0.5f * layout.StepY();
+    const float right = layout.X() + 8.5f * layout.StepX();
+    const float bottom = layout.Y() + 9.5f * layout.StepY();
+    const Case cases[] = {
+        {449.6f, 107.8f, true, 0, 0},
+        {449.6f - 23.9f, 107.8f, false, -1, 0},
+        {left + 0.01f, top + 0.01f, true, 0, 0},
+        {right - 0.01f, bottom - 0.01f, true, 8, 9},
+        {right + 0.01f, 300, false, 9, 4},
+        {640, bottom + 0.01f, false, 4, 10},
+        {640, 360, true, 4, 5},
+        {1e30f, -1e30f, false, 2147483647, -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        int column = 99;
+        int row = 99;
+        EXPECT_EQ(layout.Hit(c.x, c.y, column, row), c.hit) << c.x << "," << c.y;
+        EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+        EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+    }
+}
+
+}  // namespace
+}  // namespace SorrelDesktop
