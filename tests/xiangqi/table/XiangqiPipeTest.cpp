@@ -246,5 +246,22 @@ TEST_F(XiangqiPipeTest, PointerWordsBrowseTheBoard) {
               (Lines{"speakTable\t空位，5，3", "speakTable\t红兵，5，4"}));
 }
 
+TEST_F(XiangqiPipeTest, KeysGoThroughTheKeyMapAndTheHeldKeyFilter) {
+    SorrelPipe sorrel(Arguments());
+    sorrel.Send({"resume", "@advance 1"});
+    EXPECT_EQ(sorrel.Send({"@key Down", "@key Down", "@keyup Down", "@key Down ctrl"}),
+              (Lines{"speakTable\t普通", "speakTable\t困难"}));
+    EXPECT_EQ(sorrel.Send({"@key Left", "@key Left", "@key A", "@key Keypad Enter"}),
+              (Lines{"speakTable\t普通", "speakTable\t入门", "speakTable\t你先走"}));
+    EXPECT_EQ(sorrel.Send({"@key F1"}), (Lines{"speakTable\t" + XiangqiController::DesktopHelp}));
+}
+
+TEST_F(XiangqiPipeTest, OnTheTouchPlatformKeysAreTheHostsBusiness) {
+    SorrelPipe sorrel(Arguments({"--touch"}));
+    sorrel.Send({"resume", "@advance 1"});
+    EXPECT_EQ(sorrel.Send({"@key Down", "help"}),
+              (Lines{"speakTable\t" + XiangqiController::AndroidHelp}));
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Testing

@@ -100,17 +100,6 @@ TEST_F(XiangqiTableTest, AHeldKeyActsOnceAndAKeyReleasedWhilePausedIsForgotten) 
     EXPECT_EQ(TakeLines(), (Lines{"speakTable\t大师"}));
 }
 
-TEST_F(XiangqiTableTest, TheTouchPlatformReadsNoKeys) {
-    ChessSetup setup;
-    setup.touch = true;
-    Start(setup);
-    Send("resume");
-    TakeLines();
-    EXPECT_TRUE(Controller().IsAndroid);
-    scene->KeyDown({TableKey::Space, false, false, false});
-    EXPECT_TRUE(TakeLines().empty());
-}
-
 TEST_F(XiangqiTableTest, CuesPlayStrictlyOneAfterAnotherInTheOrderOfTheGame) {
     Start();
     StartGame(true);
