@@ -207,6 +207,7 @@ void XiangqiTable::OnCreate() {
     host->Connect();
 }
 
+// The waits are named awaiters, never lambdas inside co_await (see Routine.h).
 Platform::Routine XiangqiTable::Load() {
     Platform::Engine& engine = Services();
     Platform::Task<std::shared_ptr<Platform::Font>> fontLoad =
