@@ -1,12 +1,12 @@
 #include "doudizhu/table/DoudizhuTable.h"
 
-#include <charconv>
 #include <exception>
 #include <string_view>
 #include <vector>
 
 #include "doudizhu/controller/CoinReplyReader.h"
 #include "platform/Camera.h"
+#include "platform/CommandText.h"
 #include "platform/Encoding.h"
 #include "platform/Engine.h"
 #include "platform/WallClock.h"
@@ -15,6 +15,9 @@
 namespace SorrelDesktop {
 
 namespace {
+
+using Platform::ParseInt32;
+using Platform::SplitColons;
 
 constexpr std::string_view kAuthorized = "host-authorized";
 constexpr std::string_view kAuthorizedFor = "host-authorized:";
@@ -30,36 +33,6 @@ const char* const kResourcesFailed = "斗地主资源无法加载，请返回工
 const char* const kBridgeFailed = "内置语音连接失败，请返回工具重新进入。";
 const char* const kCoinReplyInvalid = "金币响应无效，请返回后重试。";
 const char* const kFontMissing = "斗地主内置中文字体缺失";
-
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// An optional minus sign and decimal digits within 32 bits; nothing else.
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
-    if (text.empty() || text == "-" || text[0] == '+') {
-        return std::nullopt;
-    }
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::vector<std::string> SplitColons(const std::string& line) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t colon = line.find(':', start);
-        pieces.push_back(line.substr(start, colon - start));
-        if (colon == std::string::npos) {
-            return pieces;
-        }
-        start = colon + 1;
-    }
-}
 
 }  // namespace
 
@@ -179,7 +152,7 @@ void DoudizhuTable::Command(const std::string& command) {
         authorizedUntil = Now() + kKeepAliveSeconds;
         return;
     }
-    if (StartsWith(command, kAuthorizedFor)) {
+    if (command.starts_with(kAuthorizedFor)) {
         const auto milliseconds =
             ParseInt32(std::string_view(command).substr(kAuthorizedFor.size()));
         if (milliseconds && *milliseconds >= 1 && *milliseconds <= 30000) {
@@ -187,7 +160,7 @@ void DoudizhuTable::Command(const std::string& command) {
         }
         return;
     }
-    const bool coins = StartsWith(command, kCoins);
+    const bool coins = command.starts_with(kCoins);
     if (!LoginValid() && command != "exit" && command != "back" && command != "pause" && !coins) {
         return;
     }
@@ -211,11 +184,11 @@ void DoudizhuTable::Command(const std::string& command) {
         audioError = kBridgeFailed;
         return;
     }
-    if (StartsWith(command, kVoiceError)) {
+    if (command.starts_with(kVoiceError)) {
         audioError = command.substr(kVoiceError.size());
         return;
     }
-    if (StartsWith(command, kPointer)) {
+    if (command.starts_with(kPointer)) {
         PointerCommand(command);
         return;
     }

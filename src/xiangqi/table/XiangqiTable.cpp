@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -14,6 +13,7 @@
 
 #include "doudizhu/table/TableKey.h"
 #include "platform/Camera.h"
+#include "platform/CommandText.h"
 #include "platform/Engine.h"
 #include "xiangqi/table/XiangqiLayout.h"
 #include "xiangqi/table/XiangqiWave.h"
@@ -21,6 +21,9 @@
 namespace SorrelDesktop {
 
 namespace {
+
+using Platform::ParseInt32;
+using Platform::SplitColons;
 
 constexpr std::string_view kQuiet = "quiet:";
 constexpr std::string_view kPoint = "point:";
@@ -34,36 +37,6 @@ const char* const kSoundsIncomplete = "象棋音效资源不完整，请返回�
 const char* const kBridgeFailed = "象棋连接已中断，请返回工具后重新进入。";
 const char* const kSaveFailed = "棋局记录保存失败，请检查可用空间。";
 const char* const kReadFailed = "read failed";
-
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// An optional minus sign and decimal digits within 32 bits; nothing else.
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
-    if (text.empty() || text == "-" || text[0] == '+') {
-        return std::nullopt;
-    }
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::vector<std::string> SplitColons(const std::string& line) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t colon = line.find(':', start);
-        pieces.push_back(line.substr(start, colon - start));
-        if (colon == std::string::npos) {
-            return pieces;
-        }
-        start = colon + 1;
-    }
-}
 
 // The message of the error at the bottom of a chain of nested errors.
 std::string InnermostMessage(const std::exception& error) {
@@ -258,7 +231,7 @@ void XiangqiTable::Command(const std::string& command) {
     if (!table) {
         return;
     }
-    if (StartsWith(command, kQuiet)) {
+    if (command.starts_with(kQuiet)) {
         muted = command == "quiet:1";
         if (muted) {
             cues.clear();
@@ -266,11 +239,11 @@ void XiangqiTable::Command(const std::string& command) {
         }
         return;
     }
-    if (StartsWith(command, kPoint)) {
+    if (command.starts_with(kPoint)) {
         Point(command);
         return;
     }
-    if (StartsWith(command, kVoiceError)) {
+    if (command.starts_with(kVoiceError)) {
         table->Notice = command.substr(kVoiceError.size());
         return;
     }
