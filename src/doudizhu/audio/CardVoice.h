@@ -10,7 +10,7 @@ namespace SorrelDesktop {
 
 // Names of the voice clips that speak bids, doubles, passes and moves.
 class CardVoice {
-public:
+  public:
     static const std::array<std::string, 4> Passes;
 
     static std::string Rank(int rank, int count);
@@ -20,7 +20,7 @@ public:
     static std::vector<std::string> Play(const std::string& voice, const DoudizhuGame::Move& move,
                                          int remaining);
 
-private:
+  private:
     static void Attachments(std::vector<std::string>& codes, const DoudizhuGame::Move& move,
                             int groupSize, int bodyLow);
 };

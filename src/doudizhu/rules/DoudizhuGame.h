@@ -14,7 +14,7 @@ namespace SorrelDesktop {
 // turns and the browsing of seat 0's hand. Seat 0 is the local player, seat 1
 // acts after seat 0 ("下家"), seat 2 before it ("上家").
 class DoudizhuGame {
-public:
+  public:
     // Per-rank card counts, rank 0 ("3") to 14 (big joker).
     using Cards = std::array<int, 15>;
 
@@ -71,7 +71,8 @@ public:
     static bool beats(const Move& move, const std::optional<Move>& previous);
 
     // Every distinct set the hand can play over target (absent: a free lead).
-    static std::vector<Move> legalMoves(std::span<const int> hand, const std::optional<Move>& target);
+    static std::vector<Move> legalMoves(std::span<const int> hand,
+                                        const std::optional<Move>& target);
 
     // The round. Acting operations return "" when taken, a refusal otherwise.
     void start();
@@ -147,7 +148,7 @@ public:
     int baseScore = 100;
     std::optional<std::array<int, 3>> networkCounts;
 
-private:
+  private:
     struct SeenSet;  // set keys already offered, private to one legalMoves call
 
     static bool pairWings(const Cards& c, int start, int end);
