@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Fonts.h"
+#include "platform/Tasks.h"
+
+namespace SorrelDesktop::Platform::Sdl {
+
+// A font by the name the GUI resolves it with: a resource name or an
+// installed family.
+class NamedFont : public Font {
+  public:
+    NamedFont(std::string fontName, int pixelSize) : name(std::move(fontName)), size(pixelSize) {}
+    const std::string& Name() const override { return name; }
+    int Size() const override { return size; }
+
+  private:
+    std::string name;
+    int size;
+};
+
+// Fonts found through fontconfig: the built-in resource "DoudizhuFont" is
+// the installed CJK face; resource loads run on the task queue.
+class SdlFonts : public Fonts {
+  public:
+    explicit SdlFonts(TaskQueue& taskQueue) : tasks(taskQueue) {}
+
+    Task<std::shared_ptr<Font>> LoadResource(const std::string& name) override;
+    // The first family installed wins; "sans-serif" and the other generic
+    // names are always there.
+    std::shared_ptr<Font> CreateDynamic(const std::vector<std::string>& families,
+                                        int size) override;
+
+  private:
+    TaskQueue& tasks;
+};
+
+}  // namespace SorrelDesktop::Platform::Sdl
