@@ -7,6 +7,7 @@ SORREL_PACKAGES=(
     nlohmann-json3-dev libsqlite3-dev
     espeak-ng sox zip
     fairy-stockfish
+    libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libpng-dev fonts-noto-cjk
 )
 
 sorrel_install_missing() {
