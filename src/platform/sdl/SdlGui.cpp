@@ -18,6 +18,12 @@ Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
+// SDL refuses the whole draw for a texture coordinate a rounding error
+// outside 0..1.
+float Unit(float coordinate) {
+    return std::clamp(coordinate, 0.0f, 1.0f);
+}
+
 SDL_Color ColorOf(Color color) {
     return SDL_Color{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
 }
@@ -263,8 +269,8 @@ void SdlGui::TexturedQuad(SDL_Texture* texture, const GuiRect& rect, float u0, f
         }
         shown = *inside;
     }
-    auto u = [&](float x) { return u0 + (u1 - u0) * (x - rect.X) / rect.Width; };
-    auto v = [&](float y) { return v0 + (v1 - v0) * (y - rect.Y) / rect.Height; };
+    auto u = [&](float x) { return Unit(u0 + (u1 - u0) * (x - rect.X) / rect.Width); };
+    auto v = [&](float y) { return Unit(v0 + (v1 - v0) * (y - rect.Y) / rect.Height); };
     const SDL_Color color = ColorOf(tint);
     const float left = shown.X;
     const float top = shown.Y;
