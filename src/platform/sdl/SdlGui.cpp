@@ -179,7 +179,9 @@ void SdlGui::DrawTexture(const GuiRect& rect, const std::shared_ptr<const GuiTex
         {Map(rect.X + rect.Width * 0.5f, rect.Y + rect.Height * 0.5f), color, {0.5f, 0.5f}});
     for (const SDL_FPoint& p : Outline(rect.X, rect.Y, rect.Width, rect.Height, radius, segments)) {
         vertices.push_back(
-            {Map(p.x, p.y), color, {(p.x - rect.X) / rect.Width, (p.y - rect.Y) / rect.Height}});
+            {Map(p.x, p.y),
+             color,
+             {Unit((p.x - rect.X) / rect.Width), Unit((p.y - rect.Y) / rect.Height)}});
     }
     const int ring = static_cast<int>(vertices.size()) - 1;
     for (int i = 0; i < ring; ++i) {

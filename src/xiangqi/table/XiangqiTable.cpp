@@ -392,6 +392,7 @@ void XiangqiTable::OnDestroy() {
     if (source) {
         source->Stop();
     }
+    disc.reset();
 }
 
 }  // namespace SorrelDesktop

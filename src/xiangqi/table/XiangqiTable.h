@@ -17,6 +17,7 @@
 #include "platform/CommandTarget.h"
 #include "platform/Component.h"
 #include "platform/Fonts.h"
+#include "platform/Gui.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
 #include "platform/Tasks.h"
@@ -55,6 +56,7 @@ class XiangqiTable : public Platform::Component, public Platform::CommandTarget 
 
     void OnCreate() override;
     void OnUpdate() override;
+    void OnGui() override;
     void OnApplicationPause(bool paused) override;
     void OnKeyDown(const Platform::KeyPress& press) override;
     void OnKeyUp(std::int32_t key) override;
@@ -75,6 +77,8 @@ class XiangqiTable : public Platform::Component, public Platform::CommandTarget 
     std::unique_ptr<HostSpeech> host;
     std::shared_ptr<Platform::Font> font;
     std::unique_ptr<Platform::AudioChannel> source;
+    // The soft-edged disc the board's points and pieces are drawn with.
+    std::shared_ptr<const Platform::GuiTexture> disc;
     std::map<std::string, std::shared_ptr<Platform::AudioClip>> clips;
     std::deque<std::string> cues;
     bool muted = false;

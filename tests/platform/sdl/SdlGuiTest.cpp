@@ -119,6 +119,22 @@ TEST(SdlGuiTest, TexturesAreStretchedTintedAndBlended) {
     EXPECT_TRUE(image.Near(61, 61, kBlack)) << image.At(61, 61);
 }
 
+TEST(SdlGuiTest, EveryDrawShowsUnderAFractionalScale) {
+    // Rounding puts texture coordinates a hair past 1 here, which SDL refuses.
+    SoftwareCanvas canvas(400, 100);
+    canvas.Gui().SetMatrix(GuiMatrix::Scale(1.2f, 1.37f));
+    const auto disc = Disc();
+    for (int i = 0; i < 8; ++i) {
+        canvas.Gui().DrawTexture(GuiRect{3.7f + 40.3f * static_cast<float>(i), 7.1f, 28.9f, 28.9f},
+                                 disc, Color{0, 1, 0, 1}, 0);
+    }
+    const Image image = canvas.Read();
+    for (int i = 0; i < 8; ++i) {
+        const auto x = static_cast<int>((3.7f + 40.3f * static_cast<float>(i) + 14.45f) * 1.2f);
+        EXPECT_TRUE(image.Near(x, 29, Rgb{0, 255, 0})) << i << " " << image.At(x, 29);
+    }
+}
+
 TEST(SdlGuiTest, LabelsAreCentredInTheirRectangle) {
     SoftwareCanvas canvas(300, 100);
     Platform::LabelStyle style = Chinese(40);
