@@ -1,0 +1,181 @@
+#include "desktop/window/WindowFrontEnd.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "desktop/HostPump.h"
+#include "doudizhu/table/DoudizhuTable.h"
+#include "platform/sdl/ScenePass.h"
+#include "xiangqi/table/XiangqiTable.h"
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::duration FrameTime(int rate) {
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
+}
+
+}  // namespace
+
+void WindowFrontEnd::Start() {
+    Platform::Scene& scene = platform.Scene;
+    scene.CreateObject(HostPump::ObjectName).Add<HostPump>([this] {
+        platform.Host.Frame(platform.Scene);
+    });
+    platform.Loop.Start([&scene] { DoudizhuTable::Boot(scene); });
+    out.flush();
+}
+
+void WindowFrontEnd::Run() {
+    Start();
+    Platform::Scene& scene = platform.Scene;
+
+    auto nextFrame = Clock::now();
+    bool open = true;
+    while (open && !platform.Host.Leaving()) {
+        const auto now = Clock::now();
+        if (now >= nextFrame) {
+            Frame();
+            nextFrame =
+                std::max(nextFrame + FrameTime(platform.Application.TargetFrameRate()), now);
+            continue;
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now).count();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(1, wait))) == 0) {
+            continue;
+        }
+        do {
+            open = Handle(event) && open;
+        } while (open && !platform.Host.Leaving() && SDL_PollEvent(&event) != 0);
+        out.flush();
+    }
+    scene.DestroyAll();
+    scene.Collect();
+    out.flush();
+}
+
+void WindowFrontEnd::Frame() {
+    platform.Loop.Frame();
+    if (!minimised) {
+        Platform::Sdl::DrawScene(platform.Scene, platform.Screen.Gui());
+        platform.Screen.Present();
+    }
+    out.flush();
+}
+
+bool WindowFrontEnd::CardTable() const {
+    return platform.Scene.FindObject(DoudizhuTable::ObjectName) != nullptr;
+}
+
+void WindowFrontEnd::Send(const std::string& command) {
+    if (!platform.Scene.SendCommand(DoudizhuTable::ObjectName, command)) {
+        platform.Scene.SendCommand(XiangqiTable::ObjectName, command);
+    }
+}
+
+bool WindowFrontEnd::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Key(event.key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                pressing = true;
+                Pointer("down", event.button.which == SDL_TOUCH_MOUSEID, event.button.x,
+                        event.button.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && pressing) {
+                pressing = false;
+                Pointer("up", event.button.which == SDL_TOUCH_MOUSEID, event.button.x,
+                        event.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            // A hover browses the hand; with the button down it is a drag.
+            Pointer(pressing ? "move" : "browse", event.motion.which == SDL_TOUCH_MOUSEID,
+                    event.motion.x, event.motion.y);
+            break;
+        case SDL_WINDOWEVENT:
+            Window(event.window);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void WindowFrontEnd::Key(const SDL_KeyboardEvent& key) {
+    if (key.type == SDL_KEYUP) {
+        platform.Scene.KeyUp(key.keysym.sym);
+        return;
+    }
+    Platform::KeyPress press;
+    press.key = key.keysym.sym;
+    press.control = (key.keysym.mod & KMOD_CTRL) != 0;
+    press.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    press.alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (platform.Host.MenuKey(platform.Scene, press)) {
+        return;
+    }
+    // Repeats of a held key go in as presses; the tables' held-key filter
+    // lets only the arrows that step through the hand repeat.
+    platform.Scene.KeyDown(press);
+}
+
+void WindowFrontEnd::Window(const SDL_WindowEvent& window) {
+    switch (window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            platform.Screen.Resized();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            platform.Scene.Focus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A press whose release the window will not see ends here.
+            pressing = false;
+            platform.Scene.Focus(false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!minimised) {
+                minimised = true;
+                platform.Scene.ApplicationPause(true);
+            }
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (minimised) {
+                minimised = false;
+                platform.Scene.ApplicationPause(false);
+            }
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (CardTable() && !pressing) {
+                Send(PointerLines::CardBrowseEnd());
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowFrontEnd::Pointer(const char* kind, bool touch, int x, int y) {
+    const WindowPoint point{x, y, platform.Screen.PointWidth(), platform.Screen.PointHeight()};
+    if (CardTable()) {
+        Send(PointerLines::Card(kind, touch, point));
+    } else if (std::string(kind) != "up") {
+        Send(PointerLines::Chess(point));
+    }
+}
+
+}  // namespace SorrelDesktop::Desktop

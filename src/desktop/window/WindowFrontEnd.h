@@ -1,0 +1,45 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <ostream>
+
+#include "desktop/window/PointerLines.h"
+#include "desktop/window/WindowPlatform.h"
+
+namespace SorrelDesktop::Desktop {
+
+// The window front end: keys go to the host's voice menu while it is open
+// and otherwise through the table's key map and held-key filter; the mouse
+// becomes the card table's "pointer:" lines or the chess table's "point:"
+// lines; resizing, focus and minimising reach the table as the platform's
+// notices; each frame is drawn once the table has had its update.
+class WindowFrontEnd {
+  public:
+    WindowFrontEnd(WindowPlatform& window, std::ostream& output) : platform(window), out(output) {}
+
+    // Starts the table and runs until it is left or the window is closed;
+    // the table is destroyed before it returns.
+    void Run();
+
+    // The host's frame work and the table's start-up, which Run begins with.
+    void Start();
+    // Handles one event; false when it closes the window.
+    bool Handle(const SDL_Event& event);
+    // One frame: the scene's update, then its GUI pass on the window.
+    void Frame();
+
+  private:
+    void Key(const SDL_KeyboardEvent& key);
+    void Window(const SDL_WindowEvent& window);
+    void Pointer(const char* kind, bool touch, int x, int y);
+    bool CardTable() const;
+    void Send(const std::string& command);
+
+    WindowPlatform& platform;
+    std::ostream& out;
+    bool pressing = false;
+    bool minimised = false;
+};
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "desktop/DesktopHost.h"
+#include "desktop/speech/HostVoice.h"
+#include "platform/AudioDevice.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Scene.h"
+#include "platform/headless/FileSettings.h"
+#include "platform/headless/FrameLoop.h"
+#include "platform/headless/HeadlessClock.h"
+#include "platform/headless/HeadlessDisplay.h"
+#include "platform/headless/StreamLog.h"
+#include "platform/headless/WorkerQueue.h"
+#include "platform/headless/ZipAssetStore.h"
+#include "platform/sdl/SdlFonts.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace SorrelDesktop::Desktop {
+
+struct WindowSettings {
+    std::filesystem::path DataDirectory;
+    std::filesystem::path SettingsFile;
+    std::optional<std::int64_t> TableSeed;
+    // The window's first size; the card table then asks for a portrait one.
+    int Width = 1280;
+    int Height = 720;
+    // Sound on the default audio device; false, or no device: silent, with
+    // every sound still taking its time.
+    bool Sound = true;
+    SpeechChoice Speech = SpeechChoice::SpeechDispatcher;
+    EspeakSettings Espeak;
+    DesktopHostSettings Host;
+};
+
+// The engine services of the window front end: a resizable SDL window drawn
+// in each frame, fonts through fontconfig, real time, sound through
+// SDL2_mixer, and speech and printing through the desktop host.
+class WindowPlatform {
+  public:
+    // Throws std::runtime_error when no window can be opened.
+    WindowPlatform(WindowSettings settings, std::ostream& out, std::ostream& log);
+    WindowPlatform(const WindowPlatform&) = delete;
+    WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+    Platform::Headless::StreamLog Log;
+    Platform::Headless::HeadlessClock Clock;
+    // Before the task queue, whose clip loads use it to the end.
+    std::unique_ptr<Platform::AudioDevice> Audio;
+    Platform::Sdl::SdlWindow Screen;
+    Platform::Headless::HeadlessApplication Application;
+    Platform::Headless::FileSettings Settings;
+    Platform::Files Files;
+    Platform::Headless::WorkerQueue Tasks;
+    Platform::Sdl::SdlFonts Fonts;
+    Platform::Headless::ZipAssetStore Assets;
+    HostVoice Voice;
+    DesktopHost Host;
+    Platform::Sdl::SdlKeyboard Keyboard;
+    Platform::Engine Engine;
+    Platform::Scene Scene;
+    Platform::Headless::FrameLoop Loop;
+};
+
+}  // namespace SorrelDesktop::Desktop

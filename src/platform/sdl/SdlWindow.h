@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Key.h"
+#include "platform/Log.h"
+#include "platform/Screen.h"
+#include "platform/sdl/SdlGui.h"
+
+namespace SorrelDesktop::Platform::Sdl {
+
+// A resizable window with its renderer and the GUI pass drawn on it. As the
+// screen its size is the renderer's in pixels, which on a high-density
+// display is larger than the window's own.
+class SdlWindow : public Screen {
+  public:
+    // Throws std::runtime_error with SDL's reason when there is no display
+    // or no renderer.
+    SdlWindow(const std::string& title, int width, int height, Log& log);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    int Width() const override { return pixelWidth; }
+    int Height() const override { return pixelHeight; }
+    Orientation CurrentOrientation() const override { return orientation; }
+    // Portrait and landscape give the window that shape, as large as fits
+    // the display; the player may resize it afterwards.
+    void SetOrientation(Orientation value) override;
+
+    // Takes the renderer's size anew, after the window changed size.
+    void Resized();
+    // The window's own size, in which pointer positions are given.
+    int PointWidth() const;
+    int PointHeight() const;
+    std::uint32_t Id() const { return SDL_GetWindowID(window); }
+
+    SdlGui& Gui() { return *gui; }
+    void Present() { SDL_RenderPresent(renderer); }
+
+  private:
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<SdlGui> gui;
+    int pixelWidth = 1;
+    int pixelHeight = 1;
+    Orientation orientation = Orientation::Automatic;
+};
+
+// The key state as SDL keeps it for the focused window.
+class SdlKeyboard : public Keyboard {
+  public:
+    bool IsHeld(std::int32_t key) const override;
+};
+
+}  // namespace SorrelDesktop::Platform::Sdl
