@@ -8,6 +8,7 @@ SORREL_PACKAGES=(
     espeak-ng sox zip
     fairy-stockfish
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libpng-dev fonts-noto-cjk
+    libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
 )
 
 sorrel_install_missing() {

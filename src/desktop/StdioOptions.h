@@ -12,7 +12,7 @@ namespace SorrelDesktop::Desktop {
 
 // The command line of `sorrel`.
 struct StdioOptions {
-    std::string host = "window";
+    std::string host = "terminal";
     bool xiangqi = false;
     Platform::Headless::ClockMode clock = Platform::Headless::ClockMode::Manual;
     std::string audioBundle;
@@ -24,6 +24,11 @@ struct StdioOptions {
     int height = 720;
     std::string coins = "pipe";
     std::string engine = "pipe";
+    // The chess engine program, when not the default one.
+    std::string enginePath;
+    // Terminal: "speechd", "espeak" or "none"; and "device" or "none".
+    std::string speech = "speechd";
+    std::string audio = "device";
     bool help = false;
 };
 

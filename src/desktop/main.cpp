@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -11,8 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/RelayServices.h"
 #include "desktop/StdioOptions.h"
 #include "desktop/StdioRelay.h"
+#include "desktop/terminal/RawTerminal.h"
+#include "desktop/terminal/TerminalFrontEnd.h"
+#include "desktop/terminal/TerminalPlatform.h"
 #include "doudizhu/table/DoudizhuTable.h"
 #include "platform/UserDirectories.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -46,10 +53,34 @@ HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
     return platform;
 }
 
-// Handles one line, keeping the relay alive whatever the line does.
-bool HandleLine(Desktop::StdioRelay& relay, HeadlessPlatform& platform, std::string line) {
+std::filesystem::path DataDirectory(const Desktop::StdioOptions& options) {
+    return options.dataDirectory ? *options.dataDirectory : Platform::UserDataDirectory();
+}
+
+Coin::CoinServiceOptions CoinOptions(const Desktop::StdioOptions& options) {
+    Coin::CoinServiceOptions coins;
+    coins.databasePath = (DataDirectory(options) / "coins.sqlite").string();
+    return coins;
+}
+
+Desktop::XiangqiEngineSettings EngineSettings(const Desktop::StdioOptions& options) {
+    Desktop::XiangqiEngineSettings engine;
+    if (!options.enginePath.empty()) {
+        engine.Path = options.enginePath;
+    }
+    return engine;
+}
+
+// Handles one line, keeping the relay alive whatever the line does; then
+// what the relay's own services have ready for the table.
+bool HandleLine(Desktop::StdioRelay& relay, HeadlessPlatform& platform,
+                Desktop::RelayServices* services, std::string line) {
     try {
-        return relay.Handle(std::move(line));
+        const bool going = relay.Handle(std::move(line));
+        if (going && services != nullptr) {
+            services->Pump();
+        }
+        return going;
     } catch (const std::exception& error) {
         platform.Log.Error(error.what());
     } catch (...) {
@@ -58,10 +89,11 @@ bool HandleLine(Desktop::StdioRelay& relay, HeadlessPlatform& platform, std::str
     return true;
 }
 
-void RunManual(Desktop::StdioRelay& relay, HeadlessPlatform& platform) {
+void RunManual(Desktop::StdioRelay& relay, HeadlessPlatform& platform,
+               Desktop::RelayServices* services) {
     std::string line;
     while (std::getline(std::cin, line)) {
-        const bool going = HandleLine(relay, platform, std::move(line));
+        const bool going = HandleLine(relay, platform, services, std::move(line));
         std::cout.flush();
         if (!going) {
             return;
@@ -106,7 +138,8 @@ class LineQueue {
     bool closed = false;
 };
 
-void RunReal(Desktop::StdioRelay& relay, HeadlessPlatform& platform) {
+void RunReal(Desktop::StdioRelay& relay, HeadlessPlatform& platform,
+             Desktop::RelayServices* services) {
     using Clock = std::chrono::steady_clock;
     static LineQueue queue;
     std::thread([] {
@@ -143,7 +176,7 @@ void RunReal(Desktop::StdioRelay& relay, HeadlessPlatform& platform) {
         if (!line) {
             continue;
         }
-        const bool going = HandleLine(relay, platform, std::move(*line));
+        const bool going = HandleLine(relay, platform, services, std::move(*line));
         std::cout.flush();
         if (!going) {
             return;
@@ -156,25 +189,28 @@ void RunReal(Desktop::StdioRelay& relay, HeadlessPlatform& platform) {
 }
 
 int RunStdio(const Desktop::StdioOptions& options) {
-    if (options.coins != "pipe") {
-        std::cerr << "error: --coins embedded: the relay does not reach the coin service yet\n";
-        return 2;
-    }
-    if (options.engine != "pipe") {
-        std::cerr << "error: --engine fairy-stockfish: the relay does not reach the engine yet"
-                     "\n";
-        return 2;
-    }
     std::ios::sync_with_stdio(false);
     {
         HeadlessPlatform platform(PlatformOptions(options), std::cout, std::cerr);
         Desktop::StdioRelay relay(platform, std::cout);
+        std::optional<Desktop::RelayServices> services;
+        if (options.coins == "embedded" || options.engine == "fairy-stockfish") {
+            Desktop::RelayServiceOptions own;
+            if (options.coins == "embedded") {
+                own.Coins = CoinOptions(options);
+            }
+            if (options.engine == "fairy-stockfish") {
+                own.Engine = EngineSettings(options);
+            }
+            services.emplace(platform, std::cout, std::move(own));
+        }
+        Desktop::RelayServices* serving = services ? &*services : nullptr;
         platform.Loop.Start([&platform] { DoudizhuTable::Boot(platform.Scene); });
         std::cout.flush();
         if (options.clock == ClockMode::Manual) {
-            RunManual(relay, platform);
+            RunManual(relay, platform, serving);
         } else {
-            RunReal(relay, platform);
+            RunReal(relay, platform, serving);
         }
         relay.Quit();
         std::cout.flush();
@@ -183,6 +219,45 @@ int RunStdio(const Desktop::StdioOptions& options) {
         // The reader thread may still wait on standard input.
         std::cout.flush();
         std::_Exit(0);
+    }
+    return 0;
+}
+
+int RunTerminal(const Desktop::StdioOptions& options) {
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cerr << "error: the terminal front end reads its keys from a terminal; "
+                     "for pipes there is --host stdio\n";
+        return 2;
+    }
+    // A speech connection that breaks must not end the program.
+    signal(SIGPIPE, SIG_IGN);
+    Desktop::TerminalSettings settings;
+    settings.DataDirectory = DataDirectory(options);
+    settings.SettingsFile = options.dataDirectory
+                                ? *options.dataDirectory / "settings.conf"
+                                : Platform::UserConfigDirectory() / "settings.conf";
+    settings.TableSeed = options.seed;
+    settings.Sound = options.audio == "device";
+    settings.Speech = options.speech == "speechd"  ? Desktop::SpeechChoice::SpeechDispatcher
+                      : options.speech == "espeak" ? Desktop::SpeechChoice::Espeak
+                                                   : Desktop::SpeechChoice::None;
+    settings.Host.AudioBundlePath =
+        options.audioBundle.empty() ? SORREL_DEFAULT_AUDIO_BUNDLE : options.audioBundle;
+    settings.Host.XiangqiAudioDirectory =
+        options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
+    settings.Host.Xiangqi = options.xiangqi;
+    settings.Host.Coins = CoinOptions(options);
+    settings.Host.Engine = EngineSettings(options);
+    int stoppedBy = 0;
+    {
+        // Raw first: keys typed while speech connects are neither echoed nor lost.
+        const Desktop::RawTerminal terminal(STDIN_FILENO);
+        Desktop::TerminalPlatform platform(std::move(settings), std::cout, std::cerr);
+        Desktop::TerminalFrontEnd frontEnd(platform, STDIN_FILENO, std::cout);
+        stoppedBy = frontEnd.Run();
+    }
+    if (stoppedBy != 0) {
+        Desktop::RawTerminal::Reraise(stoppedBy);
     }
     return 0;
 }
@@ -201,13 +276,13 @@ int main(int argc, char** argv) {
         std::cout << Desktop::Usage();
         return 0;
     }
-    if (options.host != "stdio") {
+    if (options.host != "stdio" && options.host != "terminal") {
         std::cerr << "error: --host " << options.host
-                  << ": only the stdio relay is part of this build (sorrel --host stdio)\n";
+                  << ": not part of this build (sorrel --host terminal, sorrel --host stdio)\n";
         return 2;
     }
     try {
-        return RunStdio(options);
+        return options.host == "stdio" ? RunStdio(options) : RunTerminal(options);
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << '\n';
         return 1;

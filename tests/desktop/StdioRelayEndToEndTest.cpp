@@ -114,9 +114,7 @@ TEST(StdioCommandLineTest, BadOrUnbuiltChoicesExitWithAnError) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"--host", "stdio", "--seed", "x"},
              {"--frobnicate"},
-             {"--host", "window"},
-             {"--host", "stdio", "--coins", "embedded"},
-             {"--host", "stdio", "--engine", "fairy-stockfish"}}) {
+             {"--host", "window"}}) {
         const SorrelRun run = RunSorrel(arguments, "");
         EXPECT_EQ(run.exitCode, 2) << arguments.back();
         EXPECT_EQ(run.out, "");

@@ -39,6 +39,9 @@ void PrintingHostActivity::Call(const std::string& method,
     }
     line += '\n';
     out << line;
+    if (Observer) {
+        Observer(method, arguments);
+    }
 }
 
 std::string PrintingHostActivity::Query(const std::string& method) {

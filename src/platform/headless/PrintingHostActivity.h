@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/HostActivity.h"
 
@@ -28,6 +30,9 @@ class PrintingHostActivity : public HostActivity {
         : out(output), answers(std::move(queryAnswers)) {}
 
     void Call(const std::string& method, const std::vector<HostArgument>& arguments) override;
+    // Runs after each call is printed: the relay's own services take some calls.
+    std::function<void(const std::string& method, const std::vector<HostArgument>& arguments)>
+        Observer;
     // Throws HostError for a method the host does not answer.
     std::string Query(const std::string& method) override;
     // Only "sorrel_xiangqi" is set; any other extra has its fallback.

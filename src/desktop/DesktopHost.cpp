@@ -1,0 +1,112 @@
+#include "desktop/DesktopHost.h"
+
+#include <utility>
+#include <variant>
+
+#include "doudizhu/table/DoudizhuTable.h"
+#include "xiangqi/table/XiangqiTable.h"
+
+namespace SorrelDesktop::Desktop {
+
+DesktopHost::DesktopHost(HostVoice& hostVoice, const Platform::Clock& hostClock,
+                         DesktopHostSettings hostSettings)
+    : voice(hostVoice),
+      clock(hostClock),
+      settings(std::move(hostSettings)),
+      coins(settings.Coins),
+      engine([this](const std::string& answer) { outbox.push_back(answer); }, settings.Engine) {}
+
+std::string DesktopHost::Text(const std::vector<Platform::HostArgument>& arguments) {
+    if (arguments.size() != 1 || !std::holds_alternative<std::string>(arguments[0])) {
+        throw Platform::HostError("the host method takes one text");
+    }
+    return std::get<std::string>(arguments[0]);
+}
+
+void DesktopHost::Call(const std::string& method,
+                       const std::vector<Platform::HostArgument>& arguments) {
+    if (method == "speakTable" || method == "narrateXiangqi") {
+        voice.Say(Text(arguments));
+    } else if (method == "stopTableSpeech") {
+        voice.Stop();
+    } else if (method == "showTableMenu") {
+        voice.Say(menu.Show());
+    } else if (method == "leaveTable") {
+        leaving = true;
+    } else if (method == "requestTableCoins") {
+        coins.Request(Text(arguments), clock.RealtimeSinceStartup());
+    } else if (method == "requestXiangqiEngine") {
+        engine.Request(Text(arguments));
+    } else if (method == "cancelXiangqiEngine") {
+        engine.Cancel();
+    } else if (method == "onTableReady" || method == "setTableVisualMode" ||
+               method == "setTableHelpMode" || method == "setTableCardBrowsing") {
+        // Nothing is drawn here and the keys do not change with these modes.
+    } else {
+        throw Platform::HostError("the host has no method " + method);
+    }
+}
+
+std::string DesktopHost::Query(const std::string& method) {
+    if (method == "getAudioBundlePath") {
+        return settings.AudioBundlePath;
+    }
+    if (method == "getXiangqiAudioDirectory") {
+        return settings.XiangqiAudioDirectory;
+    }
+    throw Platform::HostError("the host has no method " + method);
+}
+
+bool DesktopHost::LaunchExtra(const std::string& name, bool fallback) {
+    return name == "sorrel_xiangqi" ? settings.Xiangqi : fallback;
+}
+
+void DesktopHost::Frame(Platform::Scene& scene) {
+    const double now = clock.RealtimeSinceStartup();
+    const bool cards = scene.FindObject(DoudizhuTable::ObjectName) != nullptr;
+    if (cards && now >= nextKeepAlive) {
+        outbox.push_back("host-authorized");
+        nextKeepAlive = now + KeepAliveEvery;
+    }
+    if (!started && (cards || scene.FindObject(XiangqiTable::ObjectName) != nullptr)) {
+        // Both tables start paused and wait for the host to let them run.
+        started = true;
+        outbox.push_back("resume");
+    }
+    coins.Tick(now);
+    while (auto reply = coins.TakeReply()) {
+        outbox.push_back(CoinLink::Command(*reply));
+    }
+    engine.Poll();
+    voice.Poll();
+    Deliver(scene);
+}
+
+bool DesktopHost::MenuKey(Platform::Scene& scene, const Platform::KeyPress& press) {
+    if (!menu.IsOpen()) {
+        return false;
+    }
+    VoiceMenu::Outcome outcome = menu.Key(press);
+    if (outcome.Interrupt) {
+        voice.Stop();
+    }
+    voice.Say(outcome.Sentence);
+    for (std::string& word : outcome.Words) {
+        outbox.push_back(std::move(word));
+    }
+    Deliver(scene);
+    return true;
+}
+
+void DesktopHost::Deliver(Platform::Scene& scene) {
+    // A command may lead to more (a coin reply asked for, the menu's words).
+    while (!outbox.empty() && !leaving) {
+        const std::string command = std::move(outbox.front());
+        outbox.pop_front();
+        if (!scene.SendCommand(DoudizhuTable::ObjectName, command)) {
+            scene.SendCommand(XiangqiTable::ObjectName, command);
+        }
+    }
+}
+
+}  // namespace SorrelDesktop::Desktop

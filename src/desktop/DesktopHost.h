@@ -1,0 +1,73 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "coin/CoinService.h"
+#include "desktop/CoinLink.h"
+#include "desktop/VoiceMenu.h"
+#include "desktop/engine/XiangqiEngine.h"
+#include "desktop/speech/HostVoice.h"
+#include "platform/Clock.h"
+#include "platform/HostActivity.h"
+#include "platform/Key.h"
+#include "platform/Scene.h"
+
+namespace SorrelDesktop::Desktop {
+
+struct DesktopHostSettings {
+    std::string AudioBundlePath;
+    std::string XiangqiAudioDirectory;
+    // The launch extra "sorrel_xiangqi": the chess table instead of the cards.
+    bool Xiangqi = false;
+    Coin::CoinServiceOptions Coins;
+    XiangqiEngineSettings Engine;
+};
+
+// The host activity of the desktop program: it speaks and prints the tables'
+// sentences, runs its own voice menu, keeps the card table's login window
+// open, answers coin requests from the in-process coin service and chess
+// requests from the engine. Every command it has for a table is delivered
+// from a frame or a key, never from inside the table's own call.
+class DesktopHost : public Platform::HostActivity {
+  public:
+    // How often the keep-alive is renewed; the window it opens lasts 30 s.
+    static constexpr double KeepAliveEvery = 10;
+
+    DesktopHost(HostVoice& voice, const Platform::Clock& clock, DesktopHostSettings settings);
+
+    // Throws Platform::HostError for a method the host does not have.
+    void Call(const std::string& method,
+              const std::vector<Platform::HostArgument>& arguments) override;
+    std::string Query(const std::string& method) override;
+    bool LaunchExtra(const std::string& name, bool fallback) override;
+
+    // Once per frame, before the tables.
+    void Frame(Platform::Scene& scene);
+    // A key from the front end, taken by the voice menu while it is open;
+    // false when the key is the table's.
+    bool MenuKey(Platform::Scene& scene, const Platform::KeyPress& press);
+
+    // The table asked to be left.
+    bool Leaving() const { return leaving; }
+    bool MenuOpen() const { return menu.IsOpen(); }
+
+  private:
+    void Deliver(Platform::Scene& scene);
+    static std::string Text(const std::vector<Platform::HostArgument>& arguments);
+
+    HostVoice& voice;
+    const Platform::Clock& clock;
+    DesktopHostSettings settings;
+    VoiceMenu menu;
+    CoinLink coins;
+    XiangqiEngine engine;
+    // Commands waiting for the next safe moment to reach the table.
+    std::deque<std::string> outbox;
+    bool started = false;
+    double nextKeepAlive = 0;
+    bool leaving = false;
+};
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,78 @@
+#include "desktop/RelayServices.h"
+
+#include <utility>
+#include <variant>
+
+#include "desktop/HostPump.h"
+#include "doudizhu/table/DoudizhuTable.h"
+#include "platform/headless/PrintingHostActivity.h"
+#include "xiangqi/table/XiangqiTable.h"
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+const std::string* TextArgument(const std::vector<Platform::HostArgument>& arguments) {
+    return arguments.size() == 1 ? std::get_if<std::string>(&arguments[0]) : nullptr;
+}
+
+}  // namespace
+
+RelayServices::RelayServices(Platform::Headless::HeadlessPlatform& headless, std::ostream& output,
+                             RelayServiceOptions options)
+    : platform(headless), out(output) {
+    if (options.Coins) {
+        coins = std::make_unique<CoinLink>(std::move(*options.Coins));
+    }
+    if (options.Engine) {
+        engine = std::make_unique<XiangqiEngine>(
+            [this](const std::string& answer) {
+                out << "@answer\t" << Platform::Headless::EscapeHostText(answer) << '\n';
+                Deliver(answer);
+            },
+            std::move(*options.Engine));
+    }
+    platform.Host.Observer = [this](const std::string& method,
+                                    const std::vector<Platform::HostArgument>& arguments) {
+        Observe(method, arguments);
+    };
+    platform.Scene.CreateObject(HostPump::ObjectName).Add<HostPump>([this] { Pump(); });
+}
+
+RelayServices::~RelayServices() {
+    platform.Host.Observer = nullptr;
+}
+
+void RelayServices::Observe(const std::string& method,
+                            const std::vector<Platform::HostArgument>& arguments) {
+    const std::string* text = TextArgument(arguments);
+    if (coins && method == "requestTableCoins" && text != nullptr) {
+        coins->Request(*text, platform.Clock.RealtimeSinceStartup());
+    } else if (engine && method == "requestXiangqiEngine" && text != nullptr) {
+        engine->Request(*text);
+    } else if (engine && method == "cancelXiangqiEngine") {
+        engine->Cancel();
+    }
+}
+
+void RelayServices::Pump() {
+    if (coins) {
+        coins->Tick(platform.Clock.RealtimeSinceStartup());
+        while (const auto reply = coins->TakeReply()) {
+            out << "@coins\t" << Platform::Headless::EscapeHostText(*reply) << '\n';
+            Deliver(CoinLink::Command(*reply));
+        }
+    }
+    if (engine) {
+        engine->Poll();
+    }
+}
+
+void RelayServices::Deliver(const std::string& command) {
+    if (!platform.Scene.SendCommand(DoudizhuTable::ObjectName, command) &&
+        !platform.Scene.SendCommand(XiangqiTable::ObjectName, command)) {
+        platform.Log.Warning("no table takes commands: reply dropped");
+    }
+}
+
+}  // namespace SorrelDesktop::Desktop

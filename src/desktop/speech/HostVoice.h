@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "desktop/speech/EspeakSpeech.h"
+#include "desktop/speech/SpeechOutput.h"
+
+namespace SorrelDesktop::Desktop {
+
+enum class SpeechChoice { SpeechDispatcher, Espeak, None };
+
+// The host's voice: every sentence is printed as one line of the terminal and
+// spoken by the chosen engine. When speech-dispatcher cannot be reached it
+// falls back to espeak-ng, and when that cannot run either to printing only,
+// saying so once on the terminal.
+class HostVoice {
+  public:
+    HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak = {});
+
+    void Say(const std::string& text);
+    // Cuts off what is speaking and drops what waits.
+    void Stop();
+    // Once per frame.
+    void Poll();
+
+    // What is printed of a sentence: one line of plain text, with control
+    // characters (a terminal would obey them) and line breaks as spaces.
+    static std::string Printable(std::string_view text);
+
+  private:
+    void Open(SpeechChoice choice);
+    void Lost(const SpeechError& error);
+
+    std::ostream& out;
+    EspeakSettings espeakSettings;
+    SpeechChoice current = SpeechChoice::None;
+    std::unique_ptr<SpeechOutput> engine;
+};
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "desktop/speech/SpeechOutput.h"
+
+namespace SorrelDesktop::Desktop {
+
+// Speech through speech-dispatcher, the desktop's speech service that screen
+// readers share, in Mandarin. The service keeps the queue: messages wait for
+// the one before, and a cancel drops this program's current and waiting ones.
+//
+// The service is spoken to on a thread of its own, since every request waits
+// for its reply and a service that hangs (as it can without a sound device)
+// must not stop the game: one that does not answer in time counts as lost.
+class SpeechDispatcherSpeech : public SpeechOutput {
+  public:
+    // How long the connection, started with the service itself when it is
+    // installed but not running, and then each request may take.
+    static constexpr std::chrono::seconds ConnectTime{5};
+    static constexpr std::chrono::seconds AnswerTime{3};
+
+    // Throws SpeechError with the reason when the service cannot be reached.
+    SpeechDispatcherSpeech();
+    ~SpeechDispatcherSpeech() override;
+    SpeechDispatcherSpeech(const SpeechDispatcherSpeech&) = delete;
+    SpeechDispatcherSpeech& operator=(const SpeechDispatcherSpeech&) = delete;
+
+    void Say(const std::string& text) override;
+    void Stop() override;
+    // Throws SpeechError once the service is lost.
+    void Poll() override;
+
+  private:
+    struct Link;
+    static void Serve(const std::shared_ptr<Link>& link);
+
+    std::shared_ptr<Link> link;
+    std::thread worker;
+};
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,47 @@
+#include "desktop/terminal/TerminalPlatform.h"
+
+#include <utility>
+
+#include "platform/headless/HeadlessAudio.h"
+#include "platform/sdl/MixerAudio.h"
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+// The nominal screen: pointer lines and layouts need one, though nothing is drawn.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 720;
+
+std::unique_ptr<Platform::AudioDevice> OpenAudio(bool sound, const Platform::Clock& clock,
+                                                 Platform::Log& log) {
+    if (sound) {
+        try {
+            return std::make_unique<Platform::Sdl::MixerAudio>();
+        } catch (const Platform::Sdl::AudioUnavailable& error) {
+            log.Warning(std::string("no sound, playing silently: ") + error.what());
+        }
+    }
+    return std::make_unique<Platform::Headless::HeadlessAudio>(clock);
+}
+
+}  // namespace
+
+TerminalPlatform::TerminalPlatform(TerminalSettings settings, std::ostream& out, std::ostream& log)
+    : Log(log),
+      Clock(Platform::Headless::ClockMode::Real),
+      Audio(OpenAudio(settings.Sound, Clock, Log)),
+      Screen(kScreenWidth, kScreenHeight),
+      Application(false),
+      Settings(settings.SettingsFile),
+      Files(settings.DataDirectory),
+      Fonts(Tasks, {"DoudizhuFont"}),
+      Assets(*Audio, Tasks),
+      Voice(out, settings.Speech, std::move(settings.Espeak)),
+      Host(Voice, Clock, std::move(settings.Host)),
+      Engine{Clock, Screen,   Application, Settings,          Fonts, *Audio, Assets, Files, Tasks,
+             Host,  Keyboard, Log,         settings.TableSeed},
+      Scene(Engine),
+      Loop(Scene, Clock, Tasks) {}
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "desktop/DesktopHost.h"
+#include "desktop/speech/HostVoice.h"
+#include "platform/AudioDevice.h"
+#include "platform/Engine.h"
+#include "platform/Files.h"
+#include "platform/Scene.h"
+#include "platform/headless/FileSettings.h"
+#include "platform/headless/FrameLoop.h"
+#include "platform/headless/HeadlessClock.h"
+#include "platform/headless/HeadlessDisplay.h"
+#include "platform/headless/HeadlessFonts.h"
+#include "platform/headless/HeadlessKeyboard.h"
+#include "platform/headless/StreamLog.h"
+#include "platform/headless/WorkerQueue.h"
+#include "platform/headless/ZipAssetStore.h"
+
+namespace SorrelDesktop::Desktop {
+
+struct TerminalSettings {
+    std::filesystem::path DataDirectory;
+    std::filesystem::path SettingsFile;
+    std::optional<std::int64_t> TableSeed;
+    // Sound on the default audio device; false, or no device: silent, with
+    // every sound still taking its time.
+    bool Sound = true;
+    SpeechChoice Speech = SpeechChoice::SpeechDispatcher;
+    EspeakSettings Espeak;
+    DesktopHostSettings Host;
+};
+
+// The engine services of the terminal front end: real time, sound through
+// SDL2_mixer, speech and printing through the desktop host, and nothing
+// drawn. The key state is never set: a terminal reports no key as held.
+class TerminalPlatform {
+  public:
+    TerminalPlatform(TerminalSettings settings, std::ostream& out, std::ostream& log);
+    TerminalPlatform(const TerminalPlatform&) = delete;
+    TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+    Platform::Headless::StreamLog Log;
+    Platform::Headless::HeadlessClock Clock;
+    // Before the task queue, whose clip loads use it to the end.
+    std::unique_ptr<Platform::AudioDevice> Audio;
+    Platform::Headless::HeadlessScreen Screen;
+    Platform::Headless::HeadlessApplication Application;
+    Platform::Headless::FileSettings Settings;
+    Platform::Files Files;
+    Platform::Headless::WorkerQueue Tasks;
+    Platform::Headless::HeadlessFonts Fonts;
+    Platform::Headless::ZipAssetStore Assets;
+    HostVoice Voice;
+    DesktopHost Host;
+    Platform::Headless::HeadlessKeyboard Keyboard;
+    Platform::Engine Engine;
+    Platform::Scene Scene;
+    Platform::Headless::FrameLoop Loop;
+};
+
+}  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,81 @@
+#include "platform/sdl/MixerSession.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <string>
+
+namespace SorrelDesktop::Platform::Sdl {
+
+namespace {
+
+constexpr int kFirstChannels = 16;
+// Sounds beyond this many at once are dropped.
+constexpr int kMostChannels = 256;
+constexpr int kRate = 44100;
+constexpr int kChunkFrames = 1024;
+
+}  // namespace
+
+MixerSession::MixerSession() {
+    // The program handles its own signals; SDL would turn SIGINT into an event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        throw AudioUnavailable(std::string("SDL audio: ") + SDL_GetError());
+    }
+    if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, 2, kChunkFrames) != 0) {
+        const std::string reason = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        throw AudioUnavailable("SDL_mixer: " + reason);
+    }
+    Uint16 sample = 0;
+    Mix_QuerySpec(&format.Rate, &sample, &format.Channels);
+    format.Sample = sample;
+    owners.assign(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+}
+
+MixerSession::~MixerSession() {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int MixerSession::FreeChannel() {
+    const int count = static_cast<int>(owners.size());
+    for (int channel = 0; channel < count; ++channel) {
+        if (Mix_Playing(channel) == 0) {
+            return channel;
+        }
+    }
+    if (count >= kMostChannels) {
+        return -1;
+    }
+    owners.resize(static_cast<std::size_t>(Mix_AllocateChannels(count * 2)), 0);
+    return static_cast<int>(owners.size()) > count ? count : -1;
+}
+
+MixerSession::Voice MixerSession::Play(Mix_Chunk* chunk, bool loop) {
+    const int channel = chunk != nullptr ? FreeChannel() : -1;
+    if (channel < 0) {
+        return {};
+    }
+    // Mix_Volume and panning stay at their defaults: full volume, centred.
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        return {};
+    }
+    owners[static_cast<std::size_t>(channel)] = ++serial;
+    return {channel, serial};
+}
+
+bool MixerSession::Sounding(const Voice& voice) const {
+    return voice.Channel >= 0 && owners[static_cast<std::size_t>(voice.Channel)] == voice.Serial &&
+           Mix_Playing(voice.Channel) != 0;
+}
+
+void MixerSession::Halt(const Voice& voice) {
+    if (Sounding(voice)) {
+        Mix_HaltChannel(voice.Channel);
+    }
+}
+
+}  // namespace SorrelDesktop::Platform::Sdl

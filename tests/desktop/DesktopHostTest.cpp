@@ -1,0 +1,162 @@
+#include "desktop/DesktopHost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "desktop/HostPump.h"
+#include "desktop/speech/HostVoice.h"
+#include "doudizhu/table/DoudizhuTable.h"
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+#include "platform/headless/FrameLoop.h"
+#include "support/HeadlessFixture.h"
+
+namespace SorrelDesktop::Desktop {
+namespace {
+
+constexpr const char* kWelcome =
+    "欢迎来到斗地主。按Esc可以打开菜单查看操作说明。请选择对战方式。人机对战。\n";
+
+// The desktop host in front of a real table, on virtual time: what it prints
+// is what the player hears.
+class DesktopHostTest : public Testing::HeadlessFixture {
+  protected:
+    void Start(bool xiangqi) {
+        Platform::Headless::HeadlessPlatform& services = Make();
+        DesktopHostSettings settings;
+        settings.AudioBundlePath = SORREL_AUDIO_ARCHIVE;
+        settings.XiangqiAudioDirectory = SORREL_XIANGQI_SOUNDS;
+        settings.Xiangqi = xiangqi;
+        settings.Coins.databasePath = (directory.Path() / "coins.sqlite").string();
+        settings.Engine.Path = "/nonexistent/fairy-stockfish";
+        voice = std::make_unique<HostVoice>(spoken, SpeechChoice::None);
+        host = std::make_unique<DesktopHost>(*voice, services.Clock, std::move(settings));
+        engine = std::make_unique<Platform::Engine>(Platform::Engine{
+            services.Clock, services.Screen, services.Application, services.Settings,
+            services.Fonts, services.Audio, services.Assets, services.Files, services.Tasks, *host,
+            services.Keyboard, services.Log, std::int64_t{7}});
+        scene = std::make_unique<Platform::Scene>(*engine);
+        loop =
+            std::make_unique<Platform::Headless::FrameLoop>(*scene, services.Clock, services.Tasks);
+        scene->CreateObject(HostPump::ObjectName).Add<HostPump>([this] { host->Frame(*scene); });
+        loop->Start([this] { DoudizhuTable::Boot(*scene); });
+    }
+
+    void TearDown() override {
+        loop.reset();
+        scene.reset();
+        HeadlessFixture::TearDown();
+    }
+
+    // A key as the terminal gives it: the menu's, or pressed and released at the table.
+    void Key(const char* name, bool shift = false) {
+        const Platform::KeyPress press{*Platform::KeyFromName(name), false, shift, false};
+        if (!host->MenuKey(*scene, press)) {
+            scene->KeyDown(press);
+            scene->KeyUp(press.key);
+        }
+    }
+
+    std::string TakeSpoken() {
+        std::string fresh = spoken.str();
+        spoken.str("");
+        return fresh;
+    }
+
+    std::ostringstream spoken;
+    std::unique_ptr<HostVoice> voice;
+    std::unique_ptr<DesktopHost> host;
+    std::unique_ptr<Platform::Engine> engine;
+    std::unique_ptr<Platform::Scene> scene;
+    std::unique_ptr<Platform::Headless::FrameLoop> loop;
+};
+
+TEST_F(DesktopHostTest, TheTableIsLetInAndKeptRunningFarBeyondOneLoginWindow) {
+    Start(false);
+    loop->Advance(0.1);
+    EXPECT_EQ(TakeSpoken(), kWelcome);
+    // Three times the 30-second window: a lapse would pause the table and drop keys.
+    loop->Advance(95);
+    Key("Right");
+    loop->Advance(0.1);
+    EXPECT_EQ(TakeSpoken(), "联网对战。\n");
+}
+
+TEST_F(DesktopHostTest, TheVoiceMenuOpensOnEscAndItsEntriesReachThePausedTable) {
+    Start(false);
+    loop->Advance(0.1);
+    TakeSpoken();
+    Key("Escape");
+    EXPECT_EQ(TakeSpoken(), "主菜单，继续\n");
+    Key("Down");
+    EXPECT_EQ(TakeSpoken(), "操作说明\n");
+    Key("Return");
+    // "resume" first: a paused table would drop "help".
+    EXPECT_EQ(TakeSpoken().rfind("请选择对战方式。人机对战。\n电脑版斗地主。", 0), 0u);
+    EXPECT_FALSE(host->MenuOpen());
+
+    // From the help pages the menu opens again; Esc closes it and the table goes on.
+    Key("F10", true);
+    EXPECT_EQ(TakeSpoken(), "主菜单，继续\n");
+    Key("Escape");
+    EXPECT_EQ(TakeSpoken().rfind("电脑版斗地主。", 0), 0u);
+
+    Key("Escape");
+    Key("Down");
+    Key("Down");
+    TakeSpoken();
+    Key("Return");
+    EXPECT_NE(TakeSpoken().find("背景音乐已关闭"), std::string::npos);
+    EXPECT_EQ(owned->Settings.GetInt(DoudizhuTable::MusicSetting, 1), 0);
+}
+
+TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {
+    Start(false);
+    loop->Advance(0.1);
+    Key("Escape");
+    Key("End");
+    EXPECT_EQ(TakeSpoken(), kWelcome + std::string("主菜单，继续\n退出游戏\n"));
+    EXPECT_FALSE(host->Leaving());
+    Key("Return");
+    EXPECT_TRUE(host->Leaving());
+}
+
+TEST_F(DesktopHostTest, ACoinRoundStartsThroughTheServiceInProcess) {
+    Start(false);
+    loop->Advance(0.1);
+    TakeSpoken();
+    Key("Return");
+    loop->Advance(8);
+    const std::string said = TakeSpoken();
+    EXPECT_NE(said.find("轮到"), std::string::npos) << said;
+    EXPECT_EQ(said.find("金币响应无效"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::exists(directory.Path() / "coins.sqlite"));
+}
+
+TEST_F(DesktopHostTest, TheChessTableIsResumedOnceAndGetsNoKeepAlive) {
+    Start(true);
+    loop->Advance(25);
+    // A keep-alive word would make the setup repeat its option.
+    EXPECT_EQ(TakeSpoken(), "入门\n");
+    Key("Down");
+    loop->Advance(0.1);
+    EXPECT_EQ(TakeSpoken(), "普通\n");
+}
+
+TEST_F(DesktopHostTest, AMissingEngineIsToldAndTheGameKept) {
+    Start(true);
+    loop->Advance(0.1);
+    Key("Return");
+    Key("Down");
+    Key("Return");
+    loop->Advance(0.1);
+    EXPECT_NE(TakeSpoken().find("皮卡鱼未能完成本次思考。棋局已保留，回车重试或返回工具。"
+                                "没有找到象棋引擎，请安装fairy-stockfish。"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Desktop

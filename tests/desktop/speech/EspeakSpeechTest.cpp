@@ -1,0 +1,60 @@
+#include "desktop/speech/EspeakSpeech.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "FakeEspeak.h"
+
+namespace SorrelDesktop::Desktop {
+namespace {
+
+using Testing::FakeEspeak;
+
+EspeakSettings Settings(const FakeEspeak& fake) {
+    EspeakSettings settings;
+    settings.Path = fake.Program().string();
+    return settings;
+}
+
+TEST(EspeakSpeechTest, SentencesAreSpokenOneAfterAnotherInMandarinFromStandardInput) {
+    FakeEspeak fake(0.1);
+    EspeakSpeech speech(Settings(fake));
+    speech.Say("轮到你出牌。");
+    speech.Say("下家小棠，出一张3。");
+    // Words that a shell or an option parser would act on are only text.
+    speech.Say("--help; rm -rf / $(id)");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (speech.Busy() && std::chrono::steady_clock::now() < deadline) {
+        speech.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(speech.Busy());
+    EXPECT_EQ(fake.Spoken(),
+              "-v|cmn|--stdin|轮到你出牌。\n"
+              "-v|cmn|--stdin|下家小棠，出一张3。\n"
+              "-v|cmn|--stdin|--help; rm -rf / $(id)\n");
+}
+
+TEST(EspeakSpeechTest, StopCutsOffTheSentenceSpeakingAndDropsTheWaitingOnes) {
+    FakeEspeak fake(30);
+    EspeakSpeech speech(Settings(fake));
+    speech.Say("第一句。");
+    speech.Say("第二句。");
+    ASSERT_TRUE(fake.WaitFor("第一句。\n", [&] { speech.Poll(); }));
+    speech.Stop();
+    EXPECT_FALSE(speech.Busy());
+    speech.Say("第三句。");
+    ASSERT_TRUE(fake.WaitFor("第三句。\n", [&] { speech.Poll(); }));
+    EXPECT_EQ(fake.Spoken(), "-v|cmn|--stdin|第一句。\n-v|cmn|--stdin|第三句。\n");
+}
+
+TEST(EspeakSpeechTest, AMissingProgramIsRefusedAtOnce) {
+    EspeakSettings settings;
+    settings.Path = "/nonexistent/espeak-ng";
+    EXPECT_THROW(EspeakSpeech{settings}, SpeechError);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Desktop
