@@ -60,11 +60,11 @@ class DesktopHost : public Platform::HostActivity {
     HostVoice& voice;
     const Platform::Clock& clock;
     DesktopHostSettings settings;
+    // Commands waiting for the next safe moment to reach the table.
+    std::deque<std::string> outbox;
     VoiceMenu menu;
     CoinLink coins;
     XiangqiEngine engine;
-    // Commands waiting for the next safe moment to reach the table.
-    std::deque<std::string> outbox;
     bool started = false;
     double nextKeepAlive = 0;
     bool leaving = false;

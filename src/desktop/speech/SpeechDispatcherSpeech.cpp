@@ -1,6 +1,9 @@
 #include "desktop/speech/SpeechDispatcherSpeech.h"
 
 #include <libspeechd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <condition_variable>
 #include <cstdlib>
@@ -34,8 +37,14 @@ struct SpeechDispatcherSpeech::Link {
 
 void SpeechDispatcherSpeech::Serve(const std::shared_ptr<Link>& link) {
     char* error = nullptr;
-    SPDConnection* connection =
-        spd_open2("sorrel", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+    SPDConnection* connection = nullptr;
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // libspeechd leaks the report of a failed autospawn; it is not ours to free.
+        const __lsan::ScopedDisabler libraryLeaks;
+#endif
+        connection = spd_open2("sorrel", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+    }
     std::string reason = error != nullptr ? error : "no connection";
     std::free(error);
     // "zh" is Mandarin for the service's output modules.

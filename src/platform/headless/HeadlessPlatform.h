@@ -51,9 +51,10 @@ class HeadlessPlatform {
     HeadlessApplication Application;
     FileSettings Settings;
     Platform::Files Files;
+    // Before the task queue, whose clip loads use it to the end.
+    HeadlessAudio Audio;
     WorkerQueue Tasks;
     HeadlessFonts Fonts;
-    HeadlessAudio Audio;
     ZipAssetStore Assets;
     PrintingHostActivity Host;
     HeadlessKeyboard Keyboard;
