@@ -1,5 +1,6 @@
 #include "desktop/RelayServices.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -14,6 +15,14 @@ namespace {
 
 const std::string* TextArgument(const std::vector<Platform::HostArgument>& arguments) {
     return arguments.size() == 1 ? std::get_if<std::string>(&arguments[0]) : nullptr;
+}
+
+// The reply JSON as it is, on one line: a line break can only stand between
+// its tokens, where a space means the same.
+std::string OneLine(std::string json) {
+    std::replace(json.begin(), json.end(), '\n', ' ');
+    std::replace(json.begin(), json.end(), '\r', ' ');
+    return json;
 }
 
 }  // namespace
@@ -59,7 +68,7 @@ void RelayServices::Pump() {
     if (coins) {
         coins->Tick(platform.Clock.RealtimeSinceStartup());
         while (const auto reply = coins->TakeReply()) {
-            out << "@coins\t" << Platform::Headless::EscapeHostText(*reply) << '\n';
+            out << "@coins\t" << OneLine(*reply) << '\n';
             Deliver(CoinLink::Command(*reply));
         }
     }

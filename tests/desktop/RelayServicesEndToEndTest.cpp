@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <thread>
@@ -66,8 +67,10 @@ TEST_F(RelayServicesEndToEndTest, EmbeddedCoinsArePrintedThenDeliveredAndTheRoun
     const std::size_t request = Find(lines, "requestTableCoins\t{\"kind\":\"start\"");
     ASSERT_LT(request + 1, lines.size()) << run.out;
     // The reply follows its request at once, before the line's end is synced.
-    EXPECT_TRUE(lines[request + 1].starts_with("@coins\t{")) << lines[request + 1];
-    EXPECT_NE(lines[request + 1].find("\"ok\":true"), std::string::npos) << lines[request + 1];
+    ASSERT_TRUE(lines[request + 1].starts_with("@coins\t")) << lines[request + 1];
+    // The reply as the service wrote it: JSON, not escaped like a host call's text.
+    const auto reply = nlohmann::json::parse(lines[request + 1].substr(7));
+    EXPECT_EQ(reply.at("ok"), true) << lines[request + 1];
     EXPECT_LT(request + 1, Find(lines, "@sync asked"));
     EXPECT_EQ(run.out.find("金币响应无效"), std::string::npos) << run.out;
     const std::size_t turn = Find(lines, "speakTable\t", request);
