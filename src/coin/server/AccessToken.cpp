@@ -1,0 +1,68 @@
+#include "coin/server/AccessToken.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+namespace SorrelDesktop::Coin {
+
+namespace {
+
+template <std::size_t N>
+std::string Hex(const std::array<unsigned char, N>& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(2 * N);
+    for (const unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0xF];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string AccessToken::New() {
+    std::array<unsigned char, Length / 2> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        throw std::runtime_error("no random bytes for an access token");
+    }
+    std::string text = Hex(bytes);
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return text;
+}
+
+bool AccessToken::WellFormed(std::string_view token) {
+    if (token.size() != Length) {
+        return false;
+    }
+    for (const char c : token) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string AccessToken::Hash(std::string_view token) {
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                          EVP_MD_CTX_free);
+    std::array<unsigned char, 32> digest{};
+    unsigned int size = 0;
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), token.data(), token.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size()) {
+        throw std::runtime_error("SHA-256 is unavailable");
+    }
+    return Hex(digest);
+}
+
+bool AccessToken::SameHash(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace SorrelDesktop::Coin

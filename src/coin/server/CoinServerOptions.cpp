@@ -1,0 +1,125 @@
+#include "coin/server/CoinServerOptions.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace SorrelDesktop::Coin {
+
+namespace {
+
+int Number(const std::string& option, const std::string& text, int low, int high) {
+    int value = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    if (text.empty() || text[0] == '-' || error != std::errc() || end != last || value < low ||
+        value > high) {
+        throw std::invalid_argument(option + " takes a whole number from " + std::to_string(low) +
+                                    " to " + std::to_string(high));
+    }
+    return value;
+}
+
+}  // namespace
+
+CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& arguments) {
+    CoinServerOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                throw std::invalid_argument(option + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (option == "--help" || option == "-h") {
+            options.help = true;
+        } else if (option == "--listen") {
+            options.listen = value();
+            if (options.listen.empty()) {
+                throw std::invalid_argument("--listen needs an address");
+            }
+        } else if (option == "--port") {
+            options.port = Number(option, value(), 0, 65535);
+        } else if (option == "--data-dir") {
+            options.dataDirectory = value();
+            if (options.dataDirectory.empty()) {
+                throw std::invalid_argument("--data-dir needs a directory");
+            }
+        } else if (option == "--tables") {
+            options.tables = Number(option, value(), 1, 100);
+        } else if (option == "--tls-cert") {
+            options.tlsCertificate = value();
+        } else if (option == "--tls-key") {
+            options.tlsKey = value();
+        } else if (option == "--insecure-http") {
+            options.insecureHttp = true;
+        } else {
+            throw std::invalid_argument("unknown option " + option + " (see --help)");
+        }
+    }
+    if (options.help) {
+        return options;
+    }
+    if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
+        throw std::invalid_argument("--tls-cert and --tls-key go together");
+    }
+    if (!options.Tls() && !options.insecureHttp && !IsLoopback(options.listen)) {
+        throw std::invalid_argument(
+            "plain HTTP on " + options.listen +
+            " would send the players' tokens unencrypted: give --tls-cert and --tls-key, "
+            "or --insecure-http to allow it anyway");
+    }
+    return options;
+}
+
+std::string CoinServerOptions::Usage() {
+    return "Usage: sorrel-coin-server [options]\n"
+           "\n"
+           "The coin service of sorrel as a network server, for online tables between\n"
+           "machines. Players register once (POST /v1/register) and send the requests of\n"
+           "the coin protocol to POST /v1/coins with their account and token as a bearer\n"
+           "credential. Stop it with Ctrl+C or SIGTERM.\n"
+           "\n"
+           "Options:\n"
+           "  --listen ADDRESS     address to listen on (default: 127.0.0.1)\n"
+           "  --port N             port to listen on, 0 for any free port (default: 8470)\n"
+           "  --data-dir DIR       balances (coins.sqlite) and players (players.sqlite)\n"
+           "                       (default: $XDG_DATA_HOME/sorrel-coin-server)\n"
+           "  --tables N           number of online tables, 1 to 100 (default: 20)\n"
+           "  --tls-cert FILE      serve HTTPS with this PEM certificate (chain)\n"
+           "  --tls-key FILE       and this PEM private key\n"
+           "  --insecure-http      allow plain HTTP on an address other than loopback;\n"
+           "                       tokens then cross the network unencrypted. Without\n"
+           "                       it a non-loopback --listen needs --tls-cert/--tls-key.\n"
+           "  --help               this text\n";
+}
+
+bool CoinServerOptions::IsLoopback(const std::string& address) {
+    if (address == "localhost") {
+        return true;
+    }
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    in6_addr v6{};
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+std::string CoinServerOptions::DefaultDataDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        return (std::filesystem::path(xdg) / "sorrel-coin-server").string();
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        throw std::runtime_error("no data directory: give --data-dir (HOME is not set)");
+    }
+    return (std::filesystem::path(home) / ".local" / "share" / "sorrel-coin-server").string();
+}
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace SorrelDesktop::Coin {
+
+// The command line of `sorrel-coin-server`.
+struct CoinServerOptions {
+    static constexpr int DefaultPort = 8470;
+
+    std::string listen = "127.0.0.1";
+    // 0: any free port, printed once bound.
+    int port = DefaultPort;
+    // Empty: DefaultDataDirectory().
+    std::string dataDirectory;
+    int tables = 20;
+    std::string tlsCertificate;
+    std::string tlsKey;
+    bool insecureHttp = false;
+    bool help = false;
+
+    // Raises std::invalid_argument with a sentence for the operator, also when
+    // plain HTTP would leave the loopback address without --insecure-http.
+    static CoinServerOptions Parse(const std::vector<std::string>& arguments);
+
+    static std::string Usage();
+
+    // 127.0.0.0/8, ::1 and "localhost": traffic that never leaves the machine.
+    static bool IsLoopback(const std::string& address);
+
+    // "sorrel-coin-server" under the XDG data directory; raises
+    // std::runtime_error when neither XDG_DATA_HOME nor HOME is set.
+    static std::string DefaultDataDirectory();
+
+    bool Tls() const { return !tlsCertificate.empty(); }
+};
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,145 @@
+#include "desktop/coins/CoinAccountFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+using Json = nlohmann::json;
+
+bool Hex(const Json& value, std::size_t length) {
+    if (!value.is_string()) {
+        return false;
+    }
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.size() != length) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The whole file, checked: {"servers":{KEY:{"account":HEX32,"token":HEX64},…}}.
+Json Read(const std::filesystem::path& path) {
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing) && !missing) {
+        return Json{{"servers", Json::object()}};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw CoinAccountFileError("cannot read " + path.string());
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json all = Json::parse(text.str(), nullptr, false);
+    const auto servers = all.is_object() ? all.find("servers") : all.end();
+    bool valid = servers != all.end() && servers->is_object();
+    if (valid) {
+        for (const Json& entry : *servers) {
+            valid = valid && entry.is_object() && entry.contains("account") &&
+                    entry.contains("token") && Hex(entry.at("account"), 32) &&
+                    Hex(entry.at("token"), 64);
+        }
+    }
+    if (!valid) {
+        throw CoinAccountFileError(path.string() + " is not a coin account file");
+    }
+    return all;
+}
+
+void WriteAll(int fd, const std::string& text, const std::string& path) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw CoinAccountFileError("cannot write " + path + ": " + std::strerror(errno));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+std::filesystem::path CoinAccountFile::DefaultPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        return std::filesystem::path(xdg) / "sorrel" / "coin-account";
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        throw CoinAccountFileError("no config directory for the coin account (HOME is not set)");
+    }
+    return std::filesystem::path(home) / ".config" / "sorrel" / "coin-account";
+}
+
+std::optional<CoinAccountFile::Account> CoinAccountFile::Find(const std::string& key) const {
+    const Json all = Read(file);
+    const Json& servers = all.at("servers");
+    const auto found = servers.find(key);
+    if (found == servers.end()) {
+        return std::nullopt;
+    }
+    return Account{found->at("account").get<std::string>(), found->at("token").get<std::string>()};
+}
+
+void CoinAccountFile::Store(const std::string& key, const Account& account) const {
+    // Read afresh: another sorrel may have added a server since.
+    Json all = Read(file);
+    all["servers"][key] = Json{{"account", account.account}, {"token", account.token}};
+    const std::string text = all.dump(2) + "\n";
+
+    const std::filesystem::path directory = file.parent_path();
+    if (!directory.empty()) {
+        std::error_code error;
+        if (std::filesystem::create_directories(directory, error)) {
+            std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
+        } else if (error) {
+            throw CoinAccountFileError("cannot make " + directory.string() + ": " +
+                                       error.message());
+        }
+    }
+    const std::string temporary = file.string() + ".new";
+    ::unlink(temporary.c_str());
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw CoinAccountFileError("cannot write " + temporary + ": " + std::strerror(errno));
+    }
+    try {
+        WriteAll(fd, text, temporary);
+        if (::fsync(fd) != 0) {
+            throw CoinAccountFileError("cannot write " + temporary + ": " + std::strerror(errno));
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    ::close(fd);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        throw CoinAccountFileError("cannot replace " + file.string() + ": " + why);
+    }
+}
+
+}  // namespace SorrelDesktop::Desktop

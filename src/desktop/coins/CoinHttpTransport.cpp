@@ -1,0 +1,233 @@
+#include "desktop/coins/CoinHttpTransport.h"
+
+#include <httplib.h>
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace SorrelDesktop::Desktop {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* JsonType = "application/json; charset=utf-8";
+// The server refuses longer names.
+constexpr std::size_t MaxNicknameBytes = 64;
+
+// The messages end without a full stop: the table adds its own sentence end.
+constexpr const char* Unreachable = "无法连接金币服务，请检查网络";
+constexpr const char* Busy = "金币服务暂时不可用，请稍后";
+
+// A failure reply of the coin protocol answering `request`: the table takes
+// a reply only for the request identifier it awaits.
+std::string Failure(const std::string& request, const std::string& message, bool retry) {
+    const Json parsed = Json::parse(request, nullptr, false);
+    std::string requestId;
+    bool online = false;
+    if (parsed.is_object()) {
+        if (const auto id = parsed.find("requestId"); id != parsed.end() && id->is_string()) {
+            requestId = id->get<std::string>();
+        }
+        if (const auto kind = parsed.find("kind"); kind != parsed.end() && kind->is_string()) {
+            online = kind->get_ref<const std::string&>().rfind("online.", 0) == 0;
+        }
+    }
+    return Json{{"ok", false},
+                {"retry", retry},
+                {"online", online},
+                {"requestId", requestId},
+                {"message", message}}
+        .dump();
+}
+
+std::string NetworkFailure(const std::string& request, httplib::Error error) {
+    if (error == httplib::Error::SSLServerVerification) {
+        return Failure(request, "金币服务的证书无法验证", false);
+    }
+    return Failure(request, Unreachable, true);
+}
+
+bool Overloaded(int status) {
+    return status == 429 || status >= 500;
+}
+
+// At most MaxNicknameBytes, never cutting a character.
+std::string ShortNickname(const std::string& name) {
+    if (name.size() <= MaxNicknameBytes) {
+        return name;
+    }
+    std::size_t end = MaxNicknameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return name.substr(0, end);
+}
+
+bool Hex(const Json& value, std::size_t length) {
+    if (!value.is_string() || value.get_ref<const std::string&>().size() != length) {
+        return false;
+    }
+    for (const char c : value.get_ref<const std::string&>()) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CoinHttpTransport::CoinHttpTransport(CoinHttpTransportSettings transportSettings,
+                                     ReplyHandler replyHandler)
+    : settings(std::move(transportSettings)),
+      onReply(std::move(replyHandler)),
+      address(CoinServerAddress::Parse(settings.url)) {
+    if (address.tls) {
+        client = std::make_unique<httplib::SSLClient>(address.host, address.port);
+    } else {
+        client = std::make_unique<httplib::ClientImpl>(address.host, address.port);
+    }
+    if (!settings.caCertificates.empty()) {
+        client->set_ca_cert_path(settings.caCertificates);
+    }
+    client->enable_server_certificate_verification(true);
+    client->set_connection_timeout(settings.connectTimeoutSeconds);
+    client->set_read_timeout(settings.replyTimeoutSeconds);
+    client->set_write_timeout(settings.replyTimeoutSeconds);
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    worker = std::thread([this] { Work(); });
+}
+
+CoinHttpTransport::~CoinHttpTransport() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    client->stop();
+    worker.join();
+}
+
+void CoinHttpTransport::Send(const std::string& request) {
+    {
+        std::lock_guard lock(mutex);
+        outbox.push_back(request);
+    }
+    wake.notify_one();
+}
+
+void CoinHttpTransport::Poll() {
+    std::deque<std::string> arrived;
+    {
+        std::lock_guard lock(mutex);
+        arrived.swap(inbox);
+    }
+    for (const std::string& reply : arrived) {
+        if (onReply) {
+            onReply(reply);
+        }
+    }
+}
+
+void CoinHttpTransport::Work() {
+    for (;;) {
+        std::string request;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return stopping || !outbox.empty(); });
+            if (stopping) {
+                return;
+            }
+            request = std::move(outbox.front());
+            outbox.pop_front();
+        }
+        std::string reply;
+        try {
+            reply = Exchange(request);
+        } catch (const std::exception&) {
+            reply = Failure(request, Unreachable, true);
+        }
+        std::lock_guard lock(mutex);
+        if (stopping) {
+            return;
+        }
+        inbox.push_back(std::move(reply));
+    }
+}
+
+std::string CoinHttpTransport::Exchange(const std::string& request) {
+    if (const std::optional<std::string> failure = EnsureAccount(request)) {
+        return *failure;
+    }
+    const httplib::Headers headers{
+        {"Authorization", "Bearer " + account->account + "." + account->token}};
+    const httplib::Result result =
+        client->Post((address.path + "/v1/coins").c_str(), headers, request, JsonType);
+    if (!result) {
+        return NetworkFailure(request, result.error());
+    }
+    switch (result->status) {
+        case 200:
+            // Anything else would leave the table waiting for its reply.
+            return Json::parse(result->body, nullptr, false).is_object()
+                       ? result->body
+                       : Failure(request, "金币服务的答复无效", true);
+        case 401:
+            return Failure(request, "金币服务不认可本机账号", false);
+        case 413:
+            return Failure(request, "金币请求过长", false);
+        default:
+            return Overloaded(result->status) ? Failure(request, Busy, true)
+                                              : Failure(request, "金币服务拒绝了请求", false);
+    }
+}
+
+std::optional<std::string> CoinHttpTransport::EnsureAccount(const std::string& request) {
+    if (account) {
+        return std::nullopt;
+    }
+    try {
+        if (!accountFile) {
+            accountFile.emplace(settings.accountFile.empty() ? CoinAccountFile::DefaultPath()
+                                                             : settings.accountFile);
+        }
+        account = accountFile->Find(address.Key());
+    } catch (const CoinAccountFileError&) {
+        // Left alone: it may hold the accounts at other servers.
+        return Failure(request, "本机金币账号文件无法读取", false);
+    }
+    if (account) {
+        return std::nullopt;
+    }
+
+    const Json body{{"nickname", ShortNickname(settings.nickname)}};
+    const httplib::Result result =
+        client->Post((address.path + "/v1/register").c_str(), body.dump(), JsonType);
+    if (!result) {
+        return NetworkFailure(request, result.error());
+    }
+    if (result->status != 201) {
+        return Overloaded(result->status) ? Failure(request, Busy, true)
+                                          : Failure(request, "金币服务拒绝注册本机账号", false);
+    }
+    const Json made = Json::parse(result->body, nullptr, false);
+    if (!made.is_object() || !made.contains("account") || !made.contains("token") ||
+        !Hex(made.at("account"), 32) || !Hex(made.at("token"), 64)) {
+        return Failure(request, "金币服务的注册答复无效", true);
+    }
+    const CoinAccountFile::Account registered{made.at("account").get<std::string>(),
+                                              made.at("token").get<std::string>()};
+    try {
+        accountFile->Store(address.Key(), registered);
+    } catch (const CoinAccountFileError&) {
+        // An account that is not kept would lose its coins when sorrel ends.
+        return Failure(request, "无法保存本机金币账号", true);
+    }
+    account = registered;
+    return std::nullopt;
+}
+
+}  // namespace SorrelDesktop::Desktop

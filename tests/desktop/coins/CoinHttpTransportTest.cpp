@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "coin/server/CoinServerFixture.h"
+#include "desktop/coins/CoinAccountFile.h"
+#include "desktop/coins/CoinHttpTransport.h"
+#include "doudizhu/controller/CoinReplyReader.h"
+#include "doudizhu/controller/CoinReplyRules.h"
+#include "doudizhu/controller/CoinRequestWriter.h"
+#include "doudizhu/controller/TableController.h"
+#include "support/TestCertificate.h"
+
+namespace SorrelDesktop::Desktop {
+namespace {
+
+using Coin::Testing::CoinServerTest;
+using SorrelDesktop::Testing::TestCertificate;
+
+std::string Online(const std::string& kind, int table = 0, const std::string& seatToken = "",
+                   int afterEvent = 0) {
+    return CoinRequestWriter::Online(kind, CoinRequestWriter::NewRequestId(), table, seatToken, "",
+                                     0, afterEvent, "");
+}
+
+std::string RequestId(const std::string& request) {
+    return nlohmann::json::parse(request).at("requestId");
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CoinHttpTransportTest : public CoinServerTest {
+  public:
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    std::filesystem::path AccountFile(const std::string& player) const {
+        return dir / ("config-" + player) / "coin-account";
+    }
+
+    std::unique_ptr<CoinHttpTransport> Transport(const std::string& player,
+                                                 CoinHttpTransportSettings settings = {}) {
+        if (settings.url.empty()) {
+            settings.url = Url();
+        }
+        settings.accountFile = AccountFile(player);
+        settings.nickname = player;
+        return std::make_unique<CoinHttpTransport>(settings, [this, player](const std::string& r) {
+            replies[player].push_back(r);
+            deliveredOn.push_back(std::this_thread::get_id());
+        });
+    }
+
+    // Polls as a frame loop would until the player's next reply is there.
+    std::optional<std::string> Await(CoinHttpTransport& transport, const std::string& player) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (replies[player].empty() && std::chrono::steady_clock::now() < deadline) {
+            transport.Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (replies[player].empty()) {
+            return std::nullopt;
+        }
+        std::string reply = replies[player].front();
+        replies[player].pop_front();
+        return reply;
+    }
+
+    CoinReply Exchange(CoinHttpTransport& transport, const std::string& player,
+                       const std::string& request) {
+        transport.Send(request);
+        const std::optional<std::string> reply = Await(transport, player);
+        EXPECT_TRUE(reply) << "no reply to " << request;
+        return CoinReplyReader::Read(reply.value_or(""));
+    }
+
+    std::map<std::string, std::deque<std::string>> replies;
+    std::vector<std::thread::id> deliveredOn;
+};
+
+TEST_F(CoinHttpTransportTest, RepliesArriveInOrderOnlyThroughPoll) {
+    const auto transport = Transport("阿明");
+    const std::string list = Online("online.list");
+    const std::string start =
+        CoinRequestWriter::Round("start", CoinRequestWriter::NewRequestId(), "", 0, 0, {});
+    transport->Send(list);
+    transport->Send(start);
+    EXPECT_TRUE(replies.empty());
+
+    // However long the answers have been in, nothing comes without a poll.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(AccountFile("阿明")) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(replies.empty());
+
+    const CoinReply listed = CoinReplyReader::Read(Await(*transport, "阿明").value_or(""));
+    const CoinReply dealt = CoinReplyReader::Read(Await(*transport, "阿明").value_or(""));
+    EXPECT_EQ(listed.requestId, RequestId(list));
+    EXPECT_TRUE(listed.ok) << listed.message;
+    EXPECT_EQ(listed.coins, 10000);
+    EXPECT_EQ(dealt.requestId, RequestId(start));
+    EXPECT_TRUE(dealt.ok) << dealt.message;
+    for (const std::thread::id thread : deliveredOn) {
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    }
+}
+
+TEST_F(CoinHttpTransportTest, TheAccountIsRegisteredOnceAndKeptForTheUserAlone) {
+    {
+        const auto first = Transport("阿明");
+        EXPECT_TRUE(Exchange(*first, "阿明", Online("online.list")).ok);
+    }
+    const std::filesystem::path file = AccountFile("阿明");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string kept = ReadFile(file);
+
+    const std::optional<CoinAccountFile::Account> account =
+        CoinAccountFile(file).Find(CoinServerAddress::Parse(Url()).Key());
+    ASSERT_TRUE(account);
+    const std::optional<Coin::CoinCaller> caller =
+        accounts->Authenticate(account->account, account->token);
+    ASSERT_TRUE(caller);
+    EXPECT_EQ(caller->nickname, "阿明");
+
+    // A later start uses the same account: no second registration.
+    CoinHttpTransportSettings settings;
+    settings.url = Url() + "/";
+    const auto again = Transport("阿明", settings);
+    const CoinReply reply = Exchange(*again, "阿明", Online("online.list"));
+    EXPECT_TRUE(reply.ok);
+    EXPECT_EQ(reply.nickname, "阿明");
+    EXPECT_EQ(ReadFile(file), kept);
+}
+
+TEST_F(CoinHttpTransportTest, ADeadServerGivesAFailureTheTableOffersToRetry) {
+    StopServer();
+    const int deadPort = port;
+
+    DoudizhuGame game{7};
+    TableController table(game, false, false, nullptr);
+    std::vector<std::string> sent;
+    std::vector<std::string> spoken;
+    const auto transport = Transport("阿明");
+    table.CoinTransport = [&](const std::string& request) {
+        sent.push_back(request);
+        transport->Send(request);
+    };
+    table.Speak = [&](const std::string& text) { spoken.push_back(text); };
+    table.EnableModeSelection();
+    table.Command("resume", 1);
+    table.LobbyIndex = 0;
+    table.Command("confirm", 1);
+    ASSERT_EQ(sent.size(), 1u);
+
+    const CoinReply failed = CoinReplyReader::Read(Await(*transport, "阿明").value_or(""));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.retry);
+    EXPECT_FALSE(failed.online);
+    EXPECT_EQ(failed.requestId, RequestId(sent[0]));
+    table.AcceptCoins(failed, 2);
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back(), "无法连接金币服务，请检查网络。确认重试或返回。");
+    EXPECT_TRUE(table.CoinRetry);
+
+    // Once the server is up, the same request goes again and the round begins.
+    Coin::CoinHttpSettings settings;
+    settings.port = deadPort;
+    StartServer(settings);
+    table.Command("confirm", 3);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], sent[0]);
+    const CoinReply dealt = CoinReplyReader::Read(Await(*transport, "阿明").value_or(""));
+    EXPECT_TRUE(dealt.ok) << dealt.message;
+    table.AcceptCoins(dealt, 4);
+    EXPECT_FALSE(table.CoinRetry);
+    EXPECT_FALSE(table.CoinBusy);
+    EXPECT_EQ(table.CoinBalance, 10000);
+    EXPECT_EQ(DoudizhuGame::count(game.hands[0]), 17);
+}
+
+TEST_F(CoinHttpTransportTest, RefusalsBecomeFailuresOfTheRequest) {
+    const std::string key = CoinServerAddress::Parse(Url()).Key();
+    const struct {
+        const char* why;
+        std::string accountFile;
+        std::string message;
+        bool retry;
+    } cases[] = {
+        {"an account the server does not know",
+         nlohmann::json{
+             {"servers",
+              {{key, {{"account", std::string(32, 'a')}, {"token", std::string(64, 'b')}}}}}}
+             .dump(),
+         "金币服务不认可本机账号", false},
+        {"a damaged account file", "{\"servers\":{", "本机金币账号文件无法读取", false},
+        {"an account file of another shape", R"({"servers":{"x":{"account":"1"}}})",
+         "本机金币账号文件无法读取", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::create_directories(AccountFile("阿明").parent_path());
+        std::ofstream(AccountFile("阿明")) << c.accountFile;
+        const auto transport = Transport("阿明");
+        const std::string poll = Online("online.poll", 2, std::string(32, 'c'));
+        const CoinReply reply = Exchange(*transport, "阿明", poll);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.retry, c.retry);
+        EXPECT_TRUE(reply.online);
+        EXPECT_EQ(reply.requestId, RequestId(poll));
+        EXPECT_EQ(reply.message, c.message);
+        // What it could not read it leaves as it was.
+        EXPECT_EQ(ReadFile(AccountFile("阿明")), c.accountFile);
+    }
+}
+
+TEST_F(CoinHttpTransportTest, TwoMachinesMeetAtOneOnlineTable) {
+    const auto alice = Transport("阿明");
+    const auto bob = Transport("小雨");
+
+    CoinReply a = Exchange(*alice, "阿明", Online("online.sit", 1));
+    ASSERT_TRUE(a.ok) << a.message;
+    ASSERT_TRUE(CoinReplyRules::ValidLobby(a));
+    EXPECT_EQ(a.seat, 0);
+    EXPECT_TRUE(a.host);
+    CoinReply b = Exchange(*bob, "小雨", Online("online.sit", 1));
+    ASSERT_TRUE(b.ok) << b.message;
+    ASSERT_TRUE(CoinReplyRules::ValidLobby(b));
+    EXPECT_EQ(b.seat, 1);
+    EXPECT_FALSE(b.host);
+    EXPECT_NE(b.seatToken, a.seatToken);
+
+    a = Exchange(*alice, "阿明", Online("online.poll", 1, a.seatToken, a.eventSeq));
+    ASSERT_TRUE(a.ok) << a.message;
+    ASSERT_TRUE(CoinReplyRules::ValidLobby(a));
+    const LobbyTable& table = *a.tables[0];
+    EXPECT_EQ(table.count, 2);
+    EXPECT_EQ(table.seats[0]->nickname, "阿明");
+    EXPECT_EQ(table.seats[1]->nickname, "小雨");
+    ASSERT_EQ(a.events.size(), 1u);
+    EXPECT_EQ(a.events[0]->kind, "sat");
+    EXPECT_EQ(a.events[0]->nickname, "小雨");
+
+    b = Exchange(*bob, "小雨", Online("online.leave", 1, b.seatToken));
+    ASSERT_TRUE(b.ok) << b.message;
+    EXPECT_EQ(b.tableId, 0);
+    a = Exchange(*alice, "阿明", Online("online.poll", 1, a.seatToken, a.eventSeq));
+    ASSERT_TRUE(a.ok);
+    ASSERT_EQ(a.events.size(), 1u);
+    EXPECT_EQ(a.events[0]->kind, "left");
+    EXPECT_EQ(a.events[0]->nickname, "小雨");
+    EXPECT_EQ(a.tables[0]->count, 1);
+}
+
+TEST_F(CoinHttpTransportTest, HttpsTrustsTheGivenCertificatesAndNoOthers) {
+    StopServer();
+    const TestCertificate certificate = TestCertificate::Make(dir);
+    Coin::CoinHttpSettings tls;
+    tls.tlsCertificate = certificate.certificate.string();
+    tls.tlsKey = certificate.key.string();
+    StartServer(tls);
+    const std::string url = "https://127.0.0.1:" + std::to_string(port);
+
+    CoinHttpTransportSettings trusting;
+    trusting.url = url;
+    trusting.caCertificates = certificate.certificate.string();
+    const auto alice = Transport("阿明", trusting);
+    EXPECT_TRUE(Exchange(*alice, "阿明", Online("online.list")).ok);
+
+    CoinHttpTransportSettings system;
+    system.url = url;
+    const auto bob = Transport("小雨", system);
+    const CoinReply refused = Exchange(*bob, "小雨", Online("online.list"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.retry);
+    EXPECT_EQ(refused.message, "金币服务的证书无法验证");
+    EXPECT_FALSE(std::filesystem::exists(AccountFile("小雨")));
+}
+
+TEST_F(CoinHttpTransportTest, ClosingCutsARequestThatGetsNoAnswer) {
+    // A server that takes the connection and never says a word.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+
+    CoinHttpTransportSettings settings;
+    settings.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    settings.replyTimeoutSeconds = 120;
+    auto transport = Transport("阿明", settings);
+    transport->Send(Online("online.list"));
+    pollfd waiting{silent, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 20000), 1);
+    const int connection = accept(silent, nullptr, nullptr);
+
+    const auto closing = std::chrono::steady_clock::now();
+    transport.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(60));
+    EXPECT_TRUE(replies.empty());
+    close(connection);
+    close(silent);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Desktop
