@@ -141,10 +141,11 @@ CoinHttpServer::CoinHttpServer(CoinService& coinService, PlayerAccounts& players
         [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
             try {
                 std::rethrow_exception(std::move(error));
-            } catch (const std::exception& e) {
+            } catch (const CoinStoreError& e) {
                 std::cerr << "sorrel-coin-server: " << e.what() << '\n';
             } catch (...) {
-                std::cerr << "sorrel-coin-server: unknown failure\n";
+                // Other messages may quote the request, and with it a seat token.
+                std::cerr << "sorrel-coin-server: a request failed unexpectedly\n";
             }
             Refuse(response, 500, "internal error");
         });

@@ -1,6 +1,7 @@
 // sorrel-coin-server: the coin service for online play between machines.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
         std::cout << CoinServerOptions::Usage();
         return 0;
     }
+
+    // The data files are the operator's alone, whatever the directory allows.
+    umask(077);
 
     // Blocked before any thread starts, so that only the wait below takes them.
     sigset_t stopSignals;

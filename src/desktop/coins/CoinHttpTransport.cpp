@@ -20,24 +20,24 @@ constexpr std::size_t MaxNicknameBytes = 64;
 constexpr const char* Unreachable = "无法连接金币服务，请检查网络";
 constexpr const char* Busy = "金币服务暂时不可用，请稍后";
 
+// The string field of a JSON object, or "".
+std::string TextField(const Json& object, const char* key) {
+    const auto found = object.is_object() ? object.find(key) : object.end();
+    return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+std::string RequestId(const std::string& request) {
+    return TextField(Json::parse(request, nullptr, false), "requestId");
+}
+
 // A failure reply of the coin protocol answering `request`: the table takes
 // a reply only for the request identifier it awaits.
 std::string Failure(const std::string& request, const std::string& message, bool retry) {
     const Json parsed = Json::parse(request, nullptr, false);
-    std::string requestId;
-    bool online = false;
-    if (parsed.is_object()) {
-        if (const auto id = parsed.find("requestId"); id != parsed.end() && id->is_string()) {
-            requestId = id->get<std::string>();
-        }
-        if (const auto kind = parsed.find("kind"); kind != parsed.end() && kind->is_string()) {
-            online = kind->get_ref<const std::string&>().rfind("online.", 0) == 0;
-        }
-    }
     return Json{{"ok", false},
                 {"retry", retry},
-                {"online", online},
-                {"requestId", requestId},
+                {"online", TextField(parsed, "kind").rfind("online.", 0) == 0},
+                {"requestId", TextField(parsed, "requestId")},
                 {"message", message}}
         .dump();
 }
@@ -170,11 +170,13 @@ std::string CoinHttpTransport::Exchange(const std::string& request) {
         return NetworkFailure(request, result.error());
     }
     switch (result->status) {
-        case 200:
+        case 200: {
             // Anything else would leave the table waiting for its reply.
-            return Json::parse(result->body, nullptr, false).is_object()
+            const Json reply = Json::parse(result->body, nullptr, false);
+            return reply.is_object() && TextField(reply, "requestId") == RequestId(request)
                        ? result->body
                        : Failure(request, "金币服务的答复无效", true);
+        }
         case 401:
             return Failure(request, "金币服务不认可本机账号", false);
         case 413:

@@ -232,6 +232,67 @@ TEST_F(CoinHttpTransportTest, RefusalsBecomeFailuresOfTheRequest) {
     }
 }
 
+// A stand-in for a broken or overloaded server: fixed answers to both endpoints.
+TEST_F(CoinHttpTransportTest, AnswersTheTableCouldNotTakeBecomeFailuresOfTheRequest) {
+    const std::string registered = nlohmann::json{
+        {"ok", true},
+        {"account", std::string(32, 'a')},
+        {"token",
+         std::string(64, 'b')}}.dump();
+    const struct {
+        const char* why;
+        int registerStatus;
+        std::string registerBody;
+        int coinsStatus;
+        std::string coinsBody;
+        std::string message;
+        bool retry;
+    } cases[] = {
+        {"a page that is not JSON", 201, registered, 200, "<html>proxy</html>",
+         "金币服务的答复无效", true},
+        {"a reply to another request", 201, registered, 200,
+         R"({"ok":true,"requestId":"ffffffffffffffffffffffffffffffff"})", "金币服务的答复无效",
+         true},
+        {"an overloaded server", 201, registered, 503, "", "金币服务暂时不可用，请稍后", true},
+        {"a refusal", 201, registered, 403, "", "金币服务拒绝了请求", false},
+        {"a body too long", 201, registered, 413, "", "金币请求过长", false},
+        {"registration while overloaded", 503, "", 200, "", "金币服务暂时不可用，请稍后", true},
+        {"registration refused", 400, "", 200, "", "金币服务拒绝注册本机账号", false},
+        {"a registration without a token", 201, R"({"ok":true,"account":"a"})", 200, "",
+         "金币服务的注册答复无效", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        httplib::Server fake;
+        fake.Post("/v1/register", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = c.registerStatus;
+            response.set_content(c.registerBody, "application/json");
+        });
+        fake.Post("/v1/coins", [&](const httplib::Request&, httplib::Response& response) {
+            response.status = c.coinsStatus;
+            response.set_content(c.coinsBody, "application/json");
+        });
+        const int fakePort = fake.bind_to_any_port("127.0.0.1");
+        std::thread serving([&fake] { fake.listen_after_bind(); });
+
+        std::filesystem::remove_all(AccountFile("阿明").parent_path());
+        CoinHttpTransportSettings settings;
+        settings.url = "http://127.0.0.1:" + std::to_string(fakePort);
+        auto transport = Transport("阿明", settings);
+        const std::string list = Online("online.list");
+        const CoinReply reply = Exchange(*transport, "阿明", list);
+        transport.reset();
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.retry, c.retry);
+        EXPECT_EQ(reply.requestId, RequestId(list));
+        EXPECT_EQ(reply.message, c.message);
+        EXPECT_EQ(std::filesystem::exists(AccountFile("阿明")),
+                  c.registerStatus == 201 && c.registerBody == registered);
+        fake.stop();
+        serving.join();
+    }
+}
+
 TEST_F(CoinHttpTransportTest, TwoMachinesMeetAtOneOnlineTable) {
     const auto alice = Transport("阿明");
     const auto bob = Transport("小雨");
