@@ -31,11 +31,35 @@ std::string EncodeBase64(const std::string& bytes) {
 
 }  // namespace
 
+CoinLink::CoinLink(Coin::CoinServiceOptions options,
+                   std::optional<CoinHttpTransportSettings> serverSettings) {
+    if (serverSettings) {
+        server = std::make_unique<CoinHttpTransport>(
+            std::move(*serverSettings),
+            [this](const std::string& reply) { replies.push_back(reply); });
+    } else {
+        service = std::make_unique<Coin::CoinService>(std::move(options));
+    }
+}
+
 void CoinLink::Request(const std::string& request, double now) {
-    replies.push_back(service.Handle(request, now));
+    if (server) {
+        server->Send(request);
+    } else {
+        replies.push_back(service->Handle(request, now));
+    }
+}
+
+void CoinLink::Tick(double now) {
+    if (service) {
+        service->Tick(now);
+    }
 }
 
 std::optional<std::string> CoinLink::TakeReply() {
+    if (server) {
+        server->Poll();
+    }
     if (replies.empty()) {
         return std::nullopt;
     }

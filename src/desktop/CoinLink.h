@@ -1,31 +1,39 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "coin/CoinService.h"
+#include "desktop/coins/CoinHttpTransport.h"
 
 namespace SorrelDesktop::Desktop {
 
-// The in-process coin service as the host's coin transport. A request is
-// answered at once, but the reply waits to be taken: it reaches the table as
-// a later command, never inside the call that asked.
+// The host's coin transport: the in-process coin service, or the one at a
+// coin server when its address is given. A reply waits to be taken: it
+// reaches the table as a later command, never inside the call that asked.
 class CoinLink {
   public:
-    explicit CoinLink(Coin::CoinServiceOptions options) : service(std::move(options)) {}
+    // With a server no local service is opened.
+    explicit CoinLink(Coin::CoinServiceOptions options,
+                      std::optional<CoinHttpTransportSettings> server = std::nullopt);
+    CoinLink(const CoinLink&) = delete;
+    CoinLink& operator=(const CoinLink&) = delete;
 
     void Request(const std::string& request, double now);
     // The oldest reply JSON not yet taken.
     std::optional<std::string> TakeReply();
-    // Online tables move on with time (previews, turn timeouts).
-    void Tick(double now) { service.Tick(now); }
+    // Online tables move on with time (previews, turn timeouts); a coin
+    // server keeps its own time.
+    void Tick(double now);
 
     // The table's command for a reply: "coins:" and the Base64 of its UTF-8.
     static std::string Command(const std::string& reply);
 
   private:
-    Coin::CoinService service;
+    std::unique_ptr<Coin::CoinService> service;
+    std::unique_ptr<CoinHttpTransport> server;
     std::deque<std::string> replies;
 };
 
