@@ -65,20 +65,23 @@ std::string Usage() {
     return "Usage: sorrel [--xiangqi] [options]\n"
            "       sorrel --host stdio [options]\n"
            "\n"
-           "A speech-first Doudizhu and Xiangqi table. At the terminal (the default) each\n"
-           "sentence of the table is printed as one line and spoken, sound plays on the\n"
-           "default audio device, and the keys of the table are read from the terminal:\n"
-           "Esc opens the menu, F1 or H the help, Backspace leaves. The card table plays\n"
-           "for coins against the computer seats of the in-process coin service, whose\n"
-           "data stays in the user's data directory; the chess table plays against\n"
-           "fairy-stockfish.\n"
+           "A speech-first Doudizhu and Xiangqi table. In a window (the default when there\n"
+           "is a display; the mouse plays too) or at the terminal each sentence of the\n"
+           "table is printed as one line and spoken, sound plays on the default audio\n"
+           "device, and the keys of the table are read: Esc opens the menu, F1 or H the\n"
+           "help, Backspace leaves. The card table plays for coins against the computer\n"
+           "seats of the in-process coin service, whose data stays in the user's data\n"
+           "directory; the chess table plays against fairy-stockfish.\n"
            "\n"
            "With --host stdio it runs one table without window or sound as a relay: each\n"
            "input line is a command for the table (lines beginning with \"@\" control the\n"
            "relay), each host call is printed as one line.\n"
            "\n"
            "Options:\n"
-           "  --host terminal         keys, speech and sound at this terminal (default)\n"
+           "  --host window           the tables drawn in a window, with keys and mouse,\n"
+           "                          speech and sound (default when there is a display)\n"
+           "  --host terminal         keys, speech and sound at this terminal (default\n"
+           "                          without a display)\n"
            "  --host stdio            the stdio relay\n"
            "  --xiangqi               start the chess table (launch extra sorrel_xiangqi)\n"
            "  --audio-bundle PATH     answer of getAudioBundlePath\n"
@@ -93,7 +96,7 @@ std::string Usage() {
            "                          (default: /usr/games/fairy-stockfish)\n"
            "  --help                  this text\n"
            "\n"
-           "Terminal options:\n"
+           "Window and terminal options:\n"
            "  --speech speechd        speak through speech-dispatcher (default), or with\n"
            "                          espeak-ng when it cannot be reached\n"
            "  --speech espeak         speak with espeak-ng\n"
@@ -128,7 +131,7 @@ std::string Usage() {
            "  @key NAME [ctrl] [shift] [alt]   a key press (SDL key names: Return, Left, F2,\n"
            "                          A, Keypad Enter, ...); @keyup NAME its release\n"
            "  @screen W H             a new screen size\n"
-           "  @screenshot PATH        a PNG of the table (needs drawing, not in this build)\n"
+           "  @screenshot PATH        draw the table once and write it as a PNG file\n"
            "  @quit                   destroy the table and exit; so does the end of input\n"
            "\n"
            "Input lines that are not UTF-8 are dropped with a warning on standard error.\n";
@@ -157,6 +160,7 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
             options.help = true;
         } else if (argument == "--host") {
             options.host = value(argument);
+            options.hostGiven = true;
             if (options.host != "stdio" && options.host != "window" && options.host != "terminal") {
                 throw std::invalid_argument("--host takes stdio, window or terminal");
             }
@@ -223,7 +227,7 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
             }
         }
     };
-    if (options.host == "terminal") {
+    if (options.host == "terminal" || options.host == "window") {
         refuse({"--clock", "--touch", "--screen", "--coins", "--engine"}, "--host stdio");
     } else if (options.host == "stdio") {
         refuse({"--speech", "--audio"}, "the terminal");

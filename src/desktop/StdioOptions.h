@@ -13,6 +13,8 @@ namespace SorrelDesktop::Desktop {
 // The command line of `sorrel`.
 struct StdioOptions {
     std::string host = "terminal";
+    // --host was given; without it a display makes the window the front end.
+    bool hostGiven = false;
     bool xiangqi = false;
     Platform::Headless::ClockMode clock = Platform::Headless::ClockMode::Manual;
     std::string audioBundle;

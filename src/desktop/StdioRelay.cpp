@@ -121,7 +121,15 @@ bool StdioRelay::Control(const std::string& line) {
             platform.Screen.Resize(*width, *height);
         }
     } else if (word == "@screenshot") {
-        platform.Log.Warning("no screenshot: this build draws nothing");
+        // The path is the rest of the line, spaces and all.
+        const std::size_t start = line.find_first_not_of(' ', word.size());
+        if (start == std::string::npos) {
+            bad();
+        } else if (!Screenshot) {
+            platform.Log.Warning("no screenshot: this build draws nothing");
+        } else {
+            Screenshot(line.substr(start));
+        }
     } else {
         bad();
     }

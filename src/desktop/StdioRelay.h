@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -27,6 +28,10 @@ class StdioRelay {
     // With the real clock, @advance holds later lines back until this much
     // real time has passed; read and cleared by the caller.
     double TakeRealHold() { return std::exchange(realHold, 0); }
+
+    // Writes one GUI pass as a PNG file at the path (@screenshot); none when
+    // this build draws nothing.
+    std::function<void(const std::string& path)> Screenshot;
 
   private:
     void Deliver(const std::string& command);

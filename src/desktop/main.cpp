@@ -20,9 +20,12 @@
 #include "desktop/terminal/RawTerminal.h"
 #include "desktop/terminal/TerminalFrontEnd.h"
 #include "desktop/terminal/TerminalPlatform.h"
+#include "desktop/window/WindowFrontEnd.h"
+#include "desktop/window/WindowPlatform.h"
 #include "doudizhu/table/DoudizhuTable.h"
 #include "platform/UserDirectories.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/sdl/ScenePass.h"
 
 namespace {
 
@@ -193,6 +196,9 @@ int RunStdio(const Desktop::StdioOptions& options) {
     {
         HeadlessPlatform platform(PlatformOptions(options), std::cout, std::cerr);
         Desktop::StdioRelay relay(platform, std::cout);
+        relay.Screenshot = [&platform](const std::string& path) {
+            Platform::Sdl::WriteScreenshot(platform.Scene, path);
+        };
         std::optional<Desktop::RelayServices> services;
         if (options.coins == "embedded" || options.engine == "fairy-stockfish") {
             Desktop::RelayServiceOptions own;
@@ -262,6 +268,37 @@ int RunTerminal(const Desktop::StdioOptions& options) {
     return 0;
 }
 
+bool DisplayPresent() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+int RunWindow(const Desktop::StdioOptions& options) {
+    // A speech connection that breaks must not end the program.
+    signal(SIGPIPE, SIG_IGN);
+    Desktop::WindowSettings settings;
+    settings.DataDirectory = DataDirectory(options);
+    settings.SettingsFile = options.dataDirectory
+                                ? *options.dataDirectory / "settings.conf"
+                                : Platform::UserConfigDirectory() / "settings.conf";
+    settings.TableSeed = options.seed;
+    settings.Sound = options.audio == "device";
+    settings.Speech = options.speech == "speechd"  ? Desktop::SpeechChoice::SpeechDispatcher
+                      : options.speech == "espeak" ? Desktop::SpeechChoice::Espeak
+                                                   : Desktop::SpeechChoice::None;
+    settings.Host.AudioBundlePath =
+        options.audioBundle.empty() ? SORREL_DEFAULT_AUDIO_BUNDLE : options.audioBundle;
+    settings.Host.XiangqiAudioDirectory =
+        options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
+    settings.Host.Xiangqi = options.xiangqi;
+    settings.Host.Coins = CoinOptions(options);
+    settings.Host.Engine = EngineSettings(options);
+    Desktop::WindowPlatform platform(std::move(settings), std::cout, std::cerr);
+    Desktop::WindowFrontEnd(platform, std::cout).Run();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -276,12 +313,24 @@ int main(int argc, char** argv) {
         std::cout << Desktop::Usage();
         return 0;
     }
-    if (options.host != "stdio" && options.host != "terminal") {
-        std::cerr << "error: --host " << options.host
-                  << ": not part of this build (sorrel --host terminal, sorrel --host stdio)\n";
-        return 2;
+    if (!options.hostGiven && DisplayPresent()) {
+        options.host = "window";
     }
     try {
+        if (options.host == "window") {
+            try {
+                return RunWindow(options);
+            } catch (const Platform::Sdl::NoWindow& error) {
+                // Without a window that was asked for by name the table is
+                // still played at the terminal.
+                if (options.hostGiven || isatty(STDIN_FILENO) == 0) {
+                    std::cerr << "error: " << error.what() << "\n";
+                    return 2;
+                }
+                std::cerr << "warning: " << error.what() << "; playing at the terminal\n";
+                return RunTerminal(options);
+            }
+        }
         return options.host == "stdio" ? RunStdio(options) : RunTerminal(options);
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << '\n';

@@ -44,7 +44,7 @@ struct WindowSettings {
 // SDL2_mixer, and speech and printing through the desktop host.
 class WindowPlatform {
   public:
-    // Throws std::runtime_error when no window can be opened.
+    // Throws Platform::Sdl::NoWindow when no window can be opened.
     WindowPlatform(WindowSettings settings, std::ostream& out, std::ostream& log);
     WindowPlatform(const WindowPlatform&) = delete;
     WindowPlatform& operator=(const WindowPlatform&) = delete;

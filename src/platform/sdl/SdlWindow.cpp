@@ -1,7 +1,8 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstdlib>
+#include <string>
 
 namespace SorrelDesktop::Platform::Sdl {
 
@@ -10,18 +11,33 @@ namespace {
 // The share of the display's usable height a reshaped window takes.
 constexpr float kDisplayShare = 0.9f;
 
+// Without a display SDL falls back to drivers that show nothing; they are
+// only for whoever asks for them by name.
+bool Invisible(const char* driver) {
+    const std::string chosen = driver != nullptr ? driver : "";
+    if (chosen != "offscreen" && chosen != "dummy") {
+        return false;
+    }
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked == nullptr || chosen != asked;
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow(const std::string& title, int width, int height, Log& log) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("no display for the window: ") + SDL_GetError());
+        throw NoWindow(std::string("no display for the window: ") + SDL_GetError());
+    }
+    if (Invisible(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw NoWindow("no display for the window");
     }
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
         const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("cannot open the window: " + reason);
+        throw NoWindow("cannot open the window: " + reason);
     }
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) {
@@ -32,7 +48,7 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height, Log& log) 
         const std::string reason = SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw std::runtime_error("cannot draw in the window: " + reason);
+        throw NoWindow("cannot draw in the window: " + reason);
     }
     gui = std::make_unique<SdlGui>(renderer, log);
     Resized();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/Key.h"
@@ -13,13 +14,19 @@
 
 namespace SorrelDesktop::Platform::Sdl {
 
+// No window could be opened or drawn in: there is no display, or no
+// renderer for it.
+class NoWindow : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // A resizable window with its renderer and the GUI pass drawn on it. As the
 // screen its size is the renderer's in pixels, which on a high-density
 // display is larger than the window's own.
 class SdlWindow : public Screen {
   public:
-    // Throws std::runtime_error with SDL's reason when there is no display
-    // or no renderer.
+    // Throws NoWindow with SDL's reason.
     SdlWindow(const std::string& title, int width, int height, Log& log);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
