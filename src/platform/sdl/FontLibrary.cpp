@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -36,7 +37,13 @@ bool Generic(const std::string& family) {
 bool Ready() {
     static std::once_flag once;
     static bool ready = false;
-    std::call_once(once, [] { ready = FcInit() == FcTrue; });
+    std::call_once(once, [] {
+        ready = FcInit() == FcTrue;
+        if (ready) {
+            // Fontconfig keeps its configuration until told to let it go.
+            std::atexit(FcFini);
+        }
+    });
     return ready;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "platform/sdl/TextLines.h"
 
@@ -99,6 +100,7 @@ void SdlGui::EndPass() {
         SDL_DestroyTexture(item.second.Texture);
         return true;
     });
+    std::erase_if(layouts, [this](const auto& item) { return item.second.LastPass != pass; });
     std::erase_if(uploads, [this](auto& item) {
         if (item.second.LastPass == pass && !item.second.Source.expired()) {
             return false;
@@ -111,6 +113,8 @@ void SdlGui::EndPass() {
             return false;
         }
         TTF_Font* font = item.second.Font;
+        std::erase_if(layouts,
+                      [font](const auto& layout) { return std::get<0>(layout.first) == font; });
         std::erase_if(glyphs, [font](auto& line) {
             if (line.first.first != font) {
                 return false;
@@ -261,6 +265,25 @@ const SdlGui::Glyphs* SdlGui::LineGlyphs(TTF_Font* font, const std::string& line
     return &found->second;
 }
 
+const std::vector<std::string>& SdlGui::Lines(TTF_Font* font, const std::string& text, float width,
+                                              bool wrap) {
+    // Every pass lays out the same labels again; they are broken once.
+    const LayoutKey key{font, text, wrap ? width : -1.0f};
+    auto found = layouts.find(key);
+    if (found == layouts.end()) {
+        std::vector<std::string> lines =
+            BreakLines(text, width, wrap, [font](const std::string& line) {
+                int measured = 0;
+                int height = 0;
+                TTF_SizeUTF8(font, line.c_str(), &measured, &height);
+                return static_cast<float>(measured);
+            });
+        found = layouts.emplace(key, Layout{std::move(lines), pass}).first;
+    }
+    found->second.LastPass = pass;
+    return found->second.Lines;
+}
+
 void SdlGui::TexturedQuad(SDL_Texture* texture, const GuiRect& rect, float u0, float v0, float u1,
                           float v1, const std::optional<GuiRect>& clip, Color tint) {
     GuiRect shown = rect;
@@ -311,13 +334,7 @@ void SdlGui::Label(const GuiRect& rect, const std::string& text, const LabelStyl
     const float unit = 1.0f / scale;
     const GuiRect inner{rect.X + style.Padding, rect.Y + style.Padding,
                         rect.Width - 2 * style.Padding, rect.Height - 2 * style.Padding};
-    const std::vector<std::string> lines =
-        BreakLines(text, inner.Width / unit, style.WordWrap, [font](const std::string& line) {
-            int width = 0;
-            int height = 0;
-            TTF_SizeUTF8(font, line.c_str(), &width, &height);
-            return static_cast<float>(width);
-        });
+    const std::vector<std::string>& lines = Lines(font, text, inner.Width / unit, style.WordWrap);
     const float lineHeight = static_cast<float>(TTF_FontHeight(font)) * unit;
     const float total = lineHeight * static_cast<float>(lines.size());
     float y = inner.Y;

@@ -61,10 +61,18 @@ class SdlGui : public Gui {
     };
     // File, face index, pixel size, synthetic bold.
     using FontKey = std::tuple<std::string, int, int, bool>;
+    struct Layout {
+        std::vector<std::string> Lines;
+        long LastPass = 0;
+    };
+    // Font, text, and the width it wraps at (-1 when it does not wrap).
+    using LayoutKey = std::tuple<TTF_Font*, std::string, float>;
 
     SDL_Texture* Uploaded(const std::shared_ptr<const GuiTexture>& texture);
     TTF_Font* FontFor(const LabelStyle& style, int pixels);
     const Glyphs* LineGlyphs(TTF_Font* font, const std::string& line);
+    const std::vector<std::string>& Lines(TTF_Font* font, const std::string& text, float width,
+                                          bool wrap);
     // A quad of `texture` over the local rectangle with those texture
     // coordinates, clipped to `clip` when there is one.
     void TexturedQuad(SDL_Texture* texture, const GuiRect& rect, float u0, float v0, float u1,
@@ -81,6 +89,7 @@ class SdlGui : public Gui {
     std::map<std::pair<std::string, bool>, std::optional<FontFace>> faces;
     std::map<FontKey, OpenFont> fonts;
     std::map<std::pair<TTF_Font*, std::string>, Glyphs> glyphs;
+    std::map<LayoutKey, Layout> layouts;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 };

@@ -252,6 +252,27 @@ TEST_F(XiangqiBoardViewTest, TheHeldPieceIsGoldAndAnEmptyCursorPointHasADot) {
     ExpectColor(empty[2].Tint, 0.05f, 0.47f, 0.43f);
 }
 
+TEST_F(XiangqiBoardViewTest, AFinishedGameShowsItsResultAndTheEndMenu) {
+    Play(true);
+    table.Game->Resign();
+    Draw(desktop);
+    const std::string status = table.Game->Status();
+    EXPECT_NE(status.find("你已认输"), std::string::npos) << status;
+    EXPECT_TRUE(Label("离线象棋 · 入门 · " + status).has_value());
+    EXPECT_TRUE(Label("帅").has_value());
+
+    table.MenuOpen = true;
+    table.MenuIndex = 1;
+    Draw(desktop);
+    EXPECT_TRUE(Label("离线象棋 · " + table.MenuTitle()).has_value());
+    for (std::size_t i = 0; i < XiangqiController::EndMenu.size(); ++i) {
+        const auto item = Label(XiangqiController::EndMenu[i]);
+        ASSERT_TRUE(item.has_value()) << i;
+        EXPECT_FLOAT_EQ(item->Style.TextColor.g, i == 1 ? 0.94f : 1.0f);
+    }
+    EXPECT_FALSE(Label("帅").has_value());
+}
+
 TEST_F(XiangqiBoardViewTest, LinesTurnTheTransformAboutTheirStartAndPutItBack) {
     gui.SetMatrix(Platform::GuiMatrix::Scale(2, 2));
     XiangqiBoardView::Line(gui, 10, 20, 0, 30, {0.38f, 0.25f, 0.13f, 1});
