@@ -13,7 +13,7 @@ DesktopHost::DesktopHost(HostVoice& hostVoice, const Platform::Clock& hostClock,
     : voice(hostVoice),
       clock(hostClock),
       settings(std::move(hostSettings)),
-      coins(settings.Coins),
+      coins(settings.Coins, settings.CoinServer),
       engine([this](const std::string& answer) { outbox.push_back(answer); }, settings.Engine) {}
 
 std::string DesktopHost::Text(const std::vector<Platform::HostArgument>& arguments) {

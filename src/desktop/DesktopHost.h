@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,17 @@ struct DesktopHostSettings {
     // The launch extra "sorrel_xiangqi": the chess table instead of the cards.
     bool Xiangqi = false;
     Coin::CoinServiceOptions Coins;
+    // A coin server instead of the in-process service.
+    std::optional<CoinHttpTransportSettings> CoinServer;
     XiangqiEngineSettings Engine;
 };
 
 // The host activity of the desktop program: it speaks and prints the tables'
 // sentences, runs its own voice menu, keeps the card table's login window
-// open, answers coin requests from the in-process coin service and chess
-// requests from the engine. Every command it has for a table is delivered
-// from a frame or a key, never from inside the table's own call.
+// open, answers coin requests from the in-process coin service (or a coin
+// server) and chess requests from the engine. Every command it has for a
+// table is delivered from a frame or a key, never from inside the table's
+// own call.
 class DesktopHost : public Platform::HostActivity {
   public:
     // How often the keep-alive is renewed; the window it opens lasts 30 s.

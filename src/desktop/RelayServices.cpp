@@ -30,8 +30,10 @@ std::string OneLine(std::string json) {
 RelayServices::RelayServices(Platform::Headless::HeadlessPlatform& headless, std::ostream& output,
                              RelayServiceOptions options)
     : platform(headless), out(output) {
-    if (options.Coins) {
-        coins = std::make_unique<CoinLink>(std::move(*options.Coins));
+    if (options.Coins || options.CoinServer) {
+        coins = std::make_unique<CoinLink>(
+            std::move(options.Coins).value_or(Coin::CoinServiceOptions{}),
+            std::move(options.CoinServer));
     }
     if (options.Engine) {
         engine = std::make_unique<XiangqiEngine>(

@@ -17,16 +17,18 @@ namespace SorrelDesktop::Desktop {
 struct RelayServiceOptions {
     // --coins embedded: the in-process coin service answers coin requests.
     std::optional<Coin::CoinServiceOptions> Coins;
+    // --coins URL: the coin server there answers them.
+    std::optional<CoinHttpTransportSettings> CoinServer;
     // --engine fairy-stockfish: the real engine answers chess requests.
     std::optional<XiangqiEngineSettings> Engine;
 };
 
 // The relay's own answers to the table's requests, beside printing them: coin
-// requests go to the in-process coin service, whose replies are printed as
-// "@coins" TAB reply and then delivered as "coins:" + Base64; chess requests
-// go to the engine, whose answers are printed as "@answer" TAB command and
-// then delivered. Replies and answers are delivered after the input line that
-// led to them, and in every frame.
+// requests go to the in-process coin service (or a coin server), whose
+// replies are printed as "@coins" TAB reply and then delivered as "coins:" +
+// Base64; chess requests go to the engine, whose answers are printed as
+// "@answer" TAB command and then delivered. Replies and answers are delivered
+// after the input line that led to them, and in every frame.
 class RelayServices {
   public:
     // Made before the table starts, so that it runs ahead of the table in each frame.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "desktop/coins/CoinServerAddress.h"
+
 namespace SorrelDesktop::Desktop {
 
 namespace {
@@ -91,6 +93,10 @@ std::string Usage() {
            "  --data-dir DIR          private data (records, coins.sqlite) and the settings\n"
            "                          file (default: $XDG_DATA_HOME/sorrel and\n"
            "                          $XDG_CONFIG_HOME/sorrel/settings.conf)\n"
+           "  --coins URL             coins, rounds and online tables at a coin server\n"
+           "                          (sorrel-coin-server): http://HOST:PORT on this machine,\n"
+           "                          https://HOST:PORT elsewhere; the account there is kept\n"
+           "                          in $XDG_CONFIG_HOME/sorrel/coin-account\n"
            "  --seed N                seed of the card table's round instead of the time\n"
            "  --engine-path PATH      the chess engine program, started without a shell\n"
            "                          (default: /usr/games/fairy-stockfish)\n"
@@ -192,9 +198,20 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
             options.width = screenSide(argument);
             options.height = screenSide(argument);
         } else if (argument == "--coins") {
-            options.coins = value(argument);
-            if (options.coins != "pipe" && options.coins != "embedded") {
-                throw std::invalid_argument("--coins takes pipe or embedded");
+            const std::string& choice = value(argument);
+            if (choice == "pipe" || choice == "embedded") {
+                options.coins = choice;
+                options.coinServer.clear();
+            } else {
+                try {
+                    CoinServerAddress::Parse(choice);
+                } catch (const std::invalid_argument& e) {
+                    throw std::invalid_argument(
+                        std::string("--coins takes pipe, embedded or a server address: ") +
+                        e.what());
+                }
+                options.coins = "pipe";
+                options.coinServer = choice;
             }
         } else if (argument == "--engine") {
             options.engine = value(argument);
@@ -228,7 +245,10 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
         }
     };
     if (options.host == "terminal" || options.host == "window") {
-        refuse({"--clock", "--touch", "--screen", "--coins", "--engine"}, "--host stdio");
+        refuse({"--clock", "--touch", "--screen", "--engine"}, "--host stdio");
+        if (options.coinServer.empty()) {
+            refuse({"--coins"}, "--host stdio, or with a server address");
+        }
     } else if (options.host == "stdio") {
         refuse({"--speech", "--audio"}, "the terminal");
         if (!options.enginePath.empty() && options.engine != "fairy-stockfish") {

@@ -25,6 +25,8 @@ struct StdioOptions {
     int width = 1280;
     int height = 720;
     std::string coins = "pipe";
+    // --coins URL: the coin server that answers coin requests; empty for none.
+    std::string coinServer;
     std::string engine = "pipe";
     // The chess engine program, when not the default one.
     std::string enginePath;

@@ -66,6 +66,23 @@ Coin::CoinServiceOptions CoinOptions(const Desktop::StdioOptions& options) {
     return coins;
 }
 
+// --coins URL; the account file beside the settings, and the login name
+// shown at the online tables.
+std::optional<Desktop::CoinHttpTransportSettings> CoinServer(const Desktop::StdioOptions& options) {
+    if (options.coinServer.empty()) {
+        return std::nullopt;
+    }
+    Desktop::CoinHttpTransportSettings server;
+    server.url = options.coinServer;
+    if (options.dataDirectory) {
+        server.accountFile = *options.dataDirectory / "coin-account";
+    }
+    if (const char* user = std::getenv("USER"); user != nullptr) {
+        server.nickname = user;
+    }
+    return server;
+}
+
 Desktop::XiangqiEngineSettings EngineSettings(const Desktop::StdioOptions& options) {
     Desktop::XiangqiEngineSettings engine;
     if (!options.enginePath.empty()) {
@@ -200,11 +217,13 @@ int RunStdio(const Desktop::StdioOptions& options) {
             Platform::Sdl::WriteScreenshot(platform.Scene, path);
         };
         std::optional<Desktop::RelayServices> services;
-        if (options.coins == "embedded" || options.engine == "fairy-stockfish") {
+        if (options.coins == "embedded" || !options.coinServer.empty() ||
+            options.engine == "fairy-stockfish") {
             Desktop::RelayServiceOptions own;
             if (options.coins == "embedded") {
                 own.Coins = CoinOptions(options);
             }
+            own.CoinServer = CoinServer(options);
             if (options.engine == "fairy-stockfish") {
                 own.Engine = EngineSettings(options);
             }
@@ -253,6 +272,7 @@ int RunTerminal(const Desktop::StdioOptions& options) {
         options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
     settings.Host.Xiangqi = options.xiangqi;
     settings.Host.Coins = CoinOptions(options);
+    settings.Host.CoinServer = CoinServer(options);
     settings.Host.Engine = EngineSettings(options);
     int stoppedBy = 0;
     {
@@ -293,6 +313,7 @@ int RunWindow(const Desktop::StdioOptions& options) {
         options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
     settings.Host.Xiangqi = options.xiangqi;
     settings.Host.Coins = CoinOptions(options);
+    settings.Host.CoinServer = CoinServer(options);
     settings.Host.Engine = EngineSettings(options);
     Desktop::WindowPlatform platform(std::move(settings), std::cout, std::cerr);
     Desktop::WindowFrontEnd(platform, std::cout).Run();
