@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "desktop/window/WindowIcon.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/sdl/MixerAudio.h"
 
@@ -43,6 +44,8 @@ WindowPlatform::WindowPlatform(WindowSettings settings, std::ostream& out, std::
       Engine{Clock, Screen,   Application, Settings,          Fonts, *Audio, Assets, Files, Tasks,
              Host,  Keyboard, Log,         settings.TableSeed},
       Scene(Engine),
-      Loop(Scene, Clock, Tasks) {}
+      Loop(Scene, Clock, Tasks) {
+    WindowIcon::Apply(Screen.Handle(), Log);
+}
 
 }  // namespace SorrelDesktop::Desktop

@@ -44,7 +44,7 @@ class SdlWindow : public Screen {
     // The window's own size, in which pointer positions are given.
     int PointWidth() const;
     int PointHeight() const;
-    std::uint32_t Id() const { return SDL_GetWindowID(window); }
+    SDL_Window* Handle() const { return window; }
 
     SdlGui& Gui() { return *gui; }
     void Present() { SDL_RenderPresent(renderer); }
