@@ -354,6 +354,19 @@ TEST_F(CoinHttpTransportTest, HttpsTrustsTheGivenCertificatesAndNoOthers) {
     EXPECT_FALSE(refused.retry);
     EXPECT_EQ(refused.message, "金币服务的证书无法验证");
     EXPECT_FALSE(std::filesystem::exists(AccountFile("小雨")));
+
+    // The system's trust store may be pointed elsewhere, as for any OpenSSL program.
+    const char* saved = std::getenv("SSL_CERT_FILE");
+    const std::string before = saved != nullptr ? saved : "";
+    setenv("SSL_CERT_FILE", certificate.certificate.c_str(), 1);
+    const auto carol = Transport("小芳", system);
+    const CoinReply trusted = Exchange(*carol, "小芳", Online("online.list"));
+    if (saved != nullptr) {
+        setenv("SSL_CERT_FILE", before.c_str(), 1);
+    } else {
+        unsetenv("SSL_CERT_FILE");
+    }
+    EXPECT_TRUE(trusted.ok) << trusted.message;
 }
 
 TEST_F(CoinHttpTransportTest, ClosingCutsARequestThatGetsNoAnswer) {
