@@ -139,6 +139,46 @@ TEST_F(CardTableScreenshotTest, TheLandscapeCardViewShowsCardsAndLiftedCards) {
     EXPECT_EQ(At(image, layout, play.X() + 8, play.Y() + 8), Of(TableView::Gold));
 }
 
+TEST_F(CardTableScreenshotTest, TheSelectedBidIsAGoldButtonWithTheFocusBorder) {
+    TableController& table = Run(720, 1280);
+    Play(table);
+    table.Game.phase = DoudizhuGame::BID;
+    table.Game.landlord = -1;
+    table.Game.highBid = 0;
+    table.BidIndex = 1;
+    table.VisualMode = true;
+    const Image image = Shot("bid");
+    const TableLayout layout(720, 1280);
+    const TableArea chosen = layout.Choice(1);
+    EXPECT_EQ(At(image, layout, chosen.X() + 4, chosen.Y() + 4), Of(TableView::Gold));
+    // The border is one unit, 1.2 pixels here.
+    EXPECT_EQ(At(image, layout, chosen.X() + 0.5f, chosen.Y() + chosen.Height() * 0.5f),
+              Of(TableView::Focus));
+    const TableArea other = layout.Choice(0);
+    EXPECT_EQ(At(image, layout, other.X() + 4, other.Y() + 4), Of(TableView::Panel));
+}
+
+TEST_F(CardTableScreenshotTest, TheHelpScreenShowsItsPageInThePanel) {
+    TableController& table = Run(1920, 1080);
+    table.Command("help", 0);
+    ASSERT_TRUE(table.Help);
+    const Image image = Shot("help");
+    const TableLayout layout(1920, 1080);
+    EXPECT_EQ(At(image, layout, 50, 104), Of(0x12372F));
+    // Some of the page's white text is written in it.
+    int written = 0;
+    for (int y = 130; y < 300; y += 2) {
+        for (int x = 70; x < 900; x += 2) {
+            written += image.Near(static_cast<int>(static_cast<float>(x) * 1.92f),
+                                  static_cast<int>(static_cast<float>(y) * 1080.0f / 670.0f),
+                                  Of(TableView::White), 30)
+                           ? 1
+                           : 0;
+        }
+    }
+    EXPECT_GT(written, 50);
+}
+
 TEST_F(CardTableScreenshotTest, ThePortraitVoiceScreenShowsTheHandGrid) {
     TableController& table = Run(1080, 1920);
     Play(table);
