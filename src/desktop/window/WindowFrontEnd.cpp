@@ -157,6 +157,8 @@ void WindowFrontEnd::Window(const SDL_WindowEvent& window) {
             if (minimised) {
                 minimised = false;
                 platform.Scene.ApplicationPause(false);
+                // Back in front, the host lets the table run again.
+                Send("resume");
             }
             break;
         case SDL_WINDOWEVENT_LEAVE:

@@ -13,7 +13,8 @@ namespace SorrelDesktop::Desktop {
 // and otherwise through the table's key map and held-key filter; the mouse
 // becomes the card table's "pointer:" lines or the chess table's "point:"
 // lines; resizing, focus and minimising reach the table as the platform's
-// notices; each frame is drawn once the table has had its update.
+// notices, and a window restored from the task bar lets the table run again
+// as the host; each frame is drawn once the table has had its update.
 class WindowFrontEnd {
   public:
     WindowFrontEnd(WindowPlatform& window, std::ostream& output) : platform(window), out(output) {}

@@ -137,7 +137,7 @@ TEST_F(WindowFrontEndTest, AClickOnALobbyRowChoosesIt) {
     EXPECT_FALSE(Cards().LobbyVisible());
 }
 
-TEST_F(WindowFrontEndTest, MinimisingPausesTheTableAndLosingFocusEndsThePress) {
+TEST_F(WindowFrontEndTest, MinimisingPausesTheTableUntilRestoredAndLosingFocusEndsThePress) {
     Open(false);
     const TableLayout layout = Layout();
     const TableArea row = layout.LobbyChoice(0);
@@ -156,6 +156,7 @@ TEST_F(WindowFrontEndTest, MinimisingPausesTheTableAndLosingFocusEndsThePress) {
     EXPECT_TRUE(platform->Scene.Find<DoudizhuTable>()->Suspended());
     WindowEvent(SDL_WINDOWEVENT_RESTORED);
     EXPECT_FALSE(platform->Scene.Find<DoudizhuTable>()->Suspended());
+    EXPECT_TRUE(Cards().Active);
 }
 
 TEST_F(WindowFrontEndTest, TheMouseBrowsesTheChessBoard) {
