@@ -118,6 +118,14 @@ Json CoinWire::Event(const RoundEvent& event, int viewer) {
     return out;
 }
 
+// The table ends a failure's sentence itself ("。" or "。确认重试或返回。"), so the
+// message goes without its own full stop.
+std::string CoinWire::Message(const std::string& sentence) {
+    static const std::string stop = "。";
+    return sentence.ends_with(stop) ? sentence.substr(0, sentence.size() - stop.size())
+                                    : sentence;
+}
+
 Json CoinWire::Receipt(const WireReceipt& r) {
     Json out = Json::object();
     out["ok"] = r.ok;
@@ -126,7 +134,7 @@ Json CoinWire::Receipt(const WireReceipt& r) {
     out["host"] = r.host;
     out["replayed"] = false;
     out["requestId"] = r.requestId;
-    out["message"] = r.message;
+    out["message"] = Message(r.message);
     out["nickname"] = r.nickname;
     out["roundId"] = r.roundId;
     out["seatToken"] = r.seatToken;

@@ -60,6 +60,7 @@ class CoinWire {
     static Json State(const DoudizhuGame& game, const StateView& view);
     static Json Event(const RoundEvent& event, int viewer);
     static Json Receipt(const WireReceipt& receipt);
+    static std::string Message(const std::string& sentence);
 
     // The reply text; every reply starts with the same five flags, so that a
     // stored reply can be marked as replayed without parsing it again.

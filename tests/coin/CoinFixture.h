@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +32,15 @@ inline Cards ToCards(const std::vector<std::int32_t>& counts) {
         cards[r] = counts[r];
     }
     return cards;
+}
+
+// Sets every account's balance in a database file the service has closed.
+inline void SetCoins(const std::filesystem::path& file, std::int64_t coins) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE accounts SET coins = " + std::to_string(coins);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 // What the client accepts: every ok reply must pass the table controller's

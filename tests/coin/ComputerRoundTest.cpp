@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <numeric>
 
 #include "coin/CoinFixture.h"
@@ -34,14 +32,6 @@ std::int64_t RuleDelta(const CoinState& g) {
     }
     const std::int64_t share = RuleShare(g, 0);
     return landlordWon ? -share : share;
-}
-
-void SetCoins(const std::filesystem::path& file, std::int64_t coins) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
-    const std::string sql = "UPDATE accounts SET coins = " + std::to_string(coins);
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
 }
 
 using ComputerRoundTest = CoinTest;
@@ -196,7 +186,7 @@ TEST_F(ComputerRoundTest, RepeatedRequestIsAnsweredOnceAndMarkedReplayed) {
     other.replace(other.find("\"value\":0"), 9, "\"value\":1");
     const CoinReply reused = Send(other);
     EXPECT_FALSE(reused.ok);
-    EXPECT_EQ(reused.message, "请求标识已被另一个请求使用。");
+    EXPECT_EQ(reused.message, "请求标识已被另一个请求使用");
 }
 
 TEST_F(ComputerRoundTest, RefusedRequestsChangeNothing) {
@@ -239,28 +229,28 @@ TEST_F(ComputerRoundTest, RefusedRequestsChangeNothing) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {"not json", "请求格式无效。"},
-        {"[1,2]", "请求格式无效。"},
-        {std::string(5000, ' '), "请求过长。"},
-        {round("fly", rid, rev, 0, zeros), "不支持的请求类型。"},
+        {"not json", "请求格式无效"},
+        {"[1,2]", "请求格式无效"},
+        {std::string(5000, ' '), "请求过长"},
+        {round("fly", rid, rev, 0, zeros), "不支持的请求类型"},
         {"{\"kind\":\"pass\",\"rulesVersion\":1,\"pipelineVersion\":2,\"requestId\":\"" + id +
              "\",\"roundId\":\"" + rid + "\",\"revision\":" + std::to_string(rev) +
              ",\"value\":0,\"cards\":" + zeros + "}",
-         "规则版本不受支持，请更新游戏。"},
+         "规则版本不受支持，请更新游戏"},
         {"{\"kind\":\"pass\",\"rulesVersion\":2,\"pipelineVersion\":2,\"requestId\":\"ABC\","
          "\"roundId\":\"\",\"revision\":0,\"value\":0,\"cards\":" +
              zeros + "}",
-         "请求标识无效。"},
-        {round("pass", "x'; DROP TABLE accounts; --", rev, 0, zeros), "请求字段roundId无效。"},
-        {round("pass", rid, -1, 0, zeros), "请求字段revision无效。"},
-        {round("pass", rid, rev, 0, "[0,0,0]"), "请求字段cards无效。"},
-        {round("play", rid, rev, 0, "[5,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效。"},
-        {round("play", rid, rev, 0, "[1.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效。"},
-        {round("pass", rid, rev, 0, "[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效。"},
-        {round("bid", rid, rev, 4, zeros), "请求字段value无效。"},
-        {round("pass", rid, rev, 0, zeros).insert(1, "\"extra\":1,"), "请求含有未知字段。"},
-        {round("pass", SecureToken::NewHex(), rev, 0, zeros), "找不到这一局，请返回后重新开始。"},
-        {round("pass", rid, rev + 1, 0, zeros), "牌局版本不符，请返回后重新开始。"},
+         "请求标识无效"},
+        {round("pass", "x'; DROP TABLE accounts; --", rev, 0, zeros), "请求字段roundId无效"},
+        {round("pass", rid, -1, 0, zeros), "请求字段revision无效"},
+        {round("pass", rid, rev, 0, "[0,0,0]"), "请求字段cards无效"},
+        {round("play", rid, rev, 0, "[5,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效"},
+        {round("play", rid, rev, 0, "[1.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效"},
+        {round("pass", rid, rev, 0, "[1,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"), "请求字段cards无效"},
+        {round("bid", rid, rev, 4, zeros), "请求字段value无效"},
+        {round("pass", rid, rev, 0, zeros).insert(1, "\"extra\":1,"), "请求含有未知字段"},
+        {round("pass", SecureToken::NewHex(), rev, 0, zeros), "找不到这一局，请返回后重新开始"},
+        {round("pass", rid, rev + 1, 0, zeros), "牌局版本不符，请返回后重新开始"},
         {round(
              "play", rid, rev, 0,
              CoinRequestWriter::Round("play", id, rid, rev, 0, missing)
@@ -268,9 +258,9 @@ TEST_F(ComputerRoundTest, RefusedRequestsChangeNothing) {
                      CoinRequestWriter::Round("play", id, rid, rev, 0, missing).find("\"cards\":") +
                      8)
                  .substr(0, zeros.size())),
-         "手里没有这些牌。"},
-        {round("bid", rid, rev, 1, zeros), "还没轮到你抢地主。"},
-        {round("computer", rid, rev, 0, zeros), "现在轮到你行动。"},
+         "手里没有这些牌"},
+        {round("bid", rid, rev, 1, zeros), "还没轮到你抢地主"},
+        {round("computer", rid, rev, 0, zeros), "现在轮到你行动"},
     };
     for (const Case& c : cases) {
         const CoinReply reply = Send(c.request);
@@ -296,7 +286,7 @@ TEST_F(ComputerRoundTest, FewerThanTenCoinsCannotStart) {
     const CoinReply reply = ComputerPlayer(*this).Act("start");
     EXPECT_FALSE(reply.ok);
     EXPECT_FALSE(reply.retry);
-    EXPECT_EQ(reply.message, "金币不足10，不能开局。");
+    EXPECT_EQ(reply.message, "金币不足10，不能开局");
     EXPECT_EQ(reply.coins, 9);
 }
 
@@ -366,7 +356,7 @@ TEST_F(ComputerRoundTest, ARunningRoundEndsWithoutACoinChangeOnRestart) {
     Restart();
     const CoinReply stale = player.Act("sync");
     EXPECT_FALSE(stale.ok);
-    EXPECT_EQ(stale.message, "这一局在金币服务停止时已结束，金币没有变化。请返回后重新开始。");
+    EXPECT_EQ(stale.message, "这一局在金币服务停止时已结束，金币没有变化。请返回后重新开始");
     EXPECT_EQ(stale.coins, 10000);
     EXPECT_EQ(ComputerPlayer(*this).Act("start").coins, 10000);
 }
@@ -394,7 +384,7 @@ TEST_F(ComputerRoundTest, StartingAgainAbandonsTheRunningRoundWithoutACoinChange
     EXPECT_NE(player.roundId, abandoned);
     EXPECT_EQ(player.coins, 10000);
     player.roundId = abandoned;
-    EXPECT_EQ(player.Act("sync").message, "这一局已经结束，请返回后重新开始。");
+    EXPECT_EQ(player.Act("sync").message, "这一局已经结束，请返回后重新开始");
 }
 
 }  // namespace

@@ -141,6 +141,23 @@ struct OnlineSeat {
     std::vector<std::string> spoken;
 };
 
+// The service's refusal is one sentence the table ends itself: the player hears
+// it with a single full stop.
+TEST_F(ControllerConformanceTest, ARefusedStartIsToldAsOneSentence) {
+    table->Command("resume", now);
+    table->Command("confirm", now);
+    Deliver();
+    service.reset();
+    SetCoins(dir / "coins.sqlite", 9);
+    Open();
+    game.finishSession();
+    spoken.clear();
+    table->Command("confirm", now);
+    ASSERT_EQ(outbox.size(), 1u);
+    table->AcceptCoins(CoinReplyReader::Read(service->Handle(outbox.front(), now)), now);
+    EXPECT_EQ(spoken, std::vector<std::string>{"金币不足10，不能开局。"});
+}
+
 class OnlineConformanceTest : public CoinTest {
   public:
     void SetUp() override {

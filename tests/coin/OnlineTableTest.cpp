@@ -127,27 +127,27 @@ TEST_F(OnlineTableTest, TheFirstToSitHostsAndTheHostRolePassesOn) {
     EXPECT_FALSE(c.host);
 
     // One seat per account; a full table takes nobody more.
-    EXPECT_EQ(c.Send("online.sit", 3).message, "你已在第2桌就座，请先离席。");
+    EXPECT_EQ(c.Send("online.sit", 3).message, "你已在第2桌就座，请先离席");
     OnlinePlayer d(*this, {"dan", "阿东"});
     OnlinePlayer e(*this, {"eve", "小芳"});
     ASSERT_TRUE(d.Send("online.sit", 2).ok);
     EXPECT_EQ(d.seat, 0);
-    EXPECT_EQ(e.Send("online.sit", 2).message, "这张牌桌已满。");
-    EXPECT_EQ(e.Send("online.sit", 9).message, "没有这张牌桌。");
+    EXPECT_EQ(e.Send("online.sit", 2).message, "这张牌桌已满");
+    EXPECT_EQ(e.Send("online.sit", 9).message, "没有这张牌桌");
 }
 
 TEST_F(OnlineTableTest, OnlyTheHostStartsAndOnlyWithThreeSeated) {
     ASSERT_TRUE(a.Send("online.sit", 2).ok);
     ASSERT_TRUE(b.Send("online.sit", 2).ok);
-    EXPECT_EQ(a.Send("online.start").message, "三人坐齐后才能开始游戏。");
+    EXPECT_EQ(a.Send("online.start").message, "三人坐齐后才能开始游戏");
     ASSERT_TRUE(c.Send("online.sit", 2).ok);
-    EXPECT_EQ(b.Send("online.start").message, "只有房主可以开始游戏。");
+    EXPECT_EQ(b.Send("online.start").message, "只有房主可以开始游戏");
 
     const CoinReply started = a.Send("online.start");
     ASSERT_TRUE(started.ok) << started.message;
     EXPECT_TRUE(SecureToken::IsHex(started.roundId));
     EXPECT_TRUE(started.tables[1]->playing);
-    EXPECT_EQ(a.Send("online.start").message, "本局正在进行中。");
+    EXPECT_EQ(a.Send("online.start").message, "本局正在进行中");
 
     // Each player sees the own hand only, the others' counts, names from the own seat.
     b.Poll();
@@ -174,7 +174,7 @@ TEST_F(OnlineTableTest, EveryDealIsFollowedByATwentySecondLook) {
     EXPECT_EQ(a.state->phase, DoudizhuGame::PREVIEW);
     EXPECT_EQ(a.state->previewRemainingMs, 7500);
     EXPECT_EQ(a.state->previewUntilMs, until);
-    EXPECT_EQ(ToAct().Move("bid", 1).message, "看牌时间未结束，请稍候。");
+    EXPECT_EQ(ToAct().Move("bid", 1).message, "看牌时间未结束，请稍候");
 
     const int before = a.revision;
     Wait(7.5);
@@ -336,26 +336,25 @@ TEST_F(OnlineTableTest, WrongSeatsRoundsAndRevisionsAreRefusedAndChangeNothing) 
 
     const std::string token = actor.seatToken;
     actor.seatToken = SecureToken::NewHex();
-    refused(actor, "online.poll", "", "座位凭证无效。");
-    refused(actor, "online.move", bid, "座位凭证无效。");
+    refused(actor, "online.poll", "", "座位凭证无效");
+    refused(actor, "online.move", bid, "座位凭证无效");
     actor.seatToken = token;
     actor.tableId = 3;
-    refused(actor, "online.move", bid, "座位凭证无效。");
+    refused(actor, "online.move", bid, "座位凭证无效");
     actor.tableId = 2;
     const std::string round = actor.roundId;
     actor.roundId = SecureToken::NewHex();
-    refused(actor, "online.move", bid, "这一局已经结束或不是当前牌局。");
+    refused(actor, "online.move", bid, "这一局已经结束或不是当前牌局");
     actor.roundId = round;
     actor.revision = revision - 1;
-    refused(actor, "online.move", bid, "牌局已更新，请稍后再试。");
+    refused(actor, "online.move", bid, "牌局已更新，请稍后再试");
     actor.revision = revision;
-    refused(InSeat((actor.seat + 1) % 3), "online.move", bid, "还没轮到你。");
-    refused(actor, "online.move", CoinRequestWriter::OnlineAction("pass", 0, {}),
-            "还没轮到你出牌。");
+    refused(InSeat((actor.seat + 1) % 3), "online.move", bid, "还没轮到你");
+    refused(actor, "online.move", CoinRequestWriter::OnlineAction("pass", 0, {}), "还没轮到你出牌");
     OnlinePlayer stranger(*this, {"mallory", "外人"});
     stranger.tableId = 2;
     stranger.seatToken = token;
-    refused(stranger, "online.move", bid, "你已不在牌桌上。");
+    refused(stranger, "online.move", bid, "你已不在牌桌上");
 
     PollAll();
     EXPECT_EQ(actor.revision, revision);
@@ -416,19 +415,19 @@ TEST_F(OnlineTableTest, MalformedOnlineRequestsAreRefused) {
         std::string message;
     };
     const std::vector<Case> cases{
-        {request("online.poll", "2", token, "0", ",\"action\":{}"), "请求字段action无效。"},
-        {request("online.move", "2", token, "0", ""), "请求字段action无效。"},
+        {request("online.poll", "2", token, "0", ",\"action\":{}"), "请求字段action无效"},
+        {request("online.move", "2", token, "0", ""), "请求字段action无效"},
         {request("online.move", "2", token, "0",
                  ",\"action\":{\"kind\":\"steal\",\"value\":0,\"cards\":" + zeros + "}"),
-         "请求字段action无效。"},
+         "请求字段action无效"},
         {request("online.move", "2", token, "0",
                  ",\"action\":{\"kind\":\"bid\",\"value\":7,\"cards\":" + zeros + "}"),
-         "请求字段value无效。"},
-        {request("online.poll", "2", "not-a-token", "0", ""), "座位凭证无效。"},
-        {request("online.poll", "101", token, "0", ""), "请求字段tableId无效。"},
-        {request("online.sit", "0", "", "0", ""), "请求字段tableId无效。"},
-        {request("online.poll", "2", token, "-1", ""), "请求字段afterEvent无效。"},
-        {request("online.poll", "\"2\"", token, "0", ""), "请求字段tableId无效。"},
+         "请求字段value无效"},
+        {request("online.poll", "2", "not-a-token", "0", ""), "座位凭证无效"},
+        {request("online.poll", "101", token, "0", ""), "请求字段tableId无效"},
+        {request("online.sit", "0", "", "0", ""), "请求字段tableId无效"},
+        {request("online.poll", "2", token, "-1", ""), "请求字段afterEvent无效"},
+        {request("online.poll", "\"2\"", token, "0", ""), "请求字段tableId无效"},
     };
     for (const Case& item : cases) {
         const CoinReply reply = Send(item.request, a.caller);
