@@ -122,8 +122,7 @@ Json CoinWire::Event(const RoundEvent& event, int viewer) {
 // message goes without its own full stop.
 std::string CoinWire::Message(const std::string& sentence) {
     static const std::string stop = "。";
-    return sentence.ends_with(stop) ? sentence.substr(0, sentence.size() - stop.size())
-                                    : sentence;
+    return sentence.ends_with(stop) ? sentence.substr(0, sentence.size() - stop.size()) : sentence;
 }
 
 Json CoinWire::Receipt(const WireReceipt& r) {

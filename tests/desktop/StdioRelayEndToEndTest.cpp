@@ -112,8 +112,7 @@ TEST(StdioCommandLineTest, HelpDescribesEveryOption) {
 
 TEST(StdioCommandLineTest, BadOrUnbuiltChoicesExitWithAnError) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"--host", "stdio", "--seed", "x"},
-             {"--frobnicate"}}) {
+             {"--host", "stdio", "--seed", "x"}, {"--frobnicate"}}) {
         const SorrelRun run = RunSorrel(arguments, "");
         EXPECT_EQ(run.exitCode, 2) << arguments.back();
         EXPECT_EQ(run.out, "");
