@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/AssetLocations.h"
 #include "desktop/RelayServices.h"
 #include "desktop/StdioOptions.h"
 #include "desktop/StdioRelay.h"
@@ -48,9 +49,10 @@ HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
         platform.settingsFile = Platform::UserConfigDirectory() / "settings.conf";
     }
     platform.host.audioBundlePath =
-        options.audioBundle.empty() ? SORREL_DEFAULT_AUDIO_BUNDLE : options.audioBundle;
-    platform.host.xiangqiAudioDirectory =
-        options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
+        options.audioBundle.empty() ? Desktop::DefaultAudioBundle() : options.audioBundle;
+    platform.host.xiangqiAudioDirectory = options.xiangqiAudio.empty()
+                                              ? Desktop::DefaultXiangqiAudioDirectory()
+                                              : options.xiangqiAudio;
     platform.host.xiangqi = options.xiangqi;
     platform.tableSeed = options.seed;
     return platform;
@@ -248,15 +250,11 @@ int RunStdio(const Desktop::StdioOptions& options) {
     return 0;
 }
 
-int RunTerminal(const Desktop::StdioOptions& options) {
-    if (isatty(STDIN_FILENO) == 0) {
-        std::cerr << "error: the terminal front end reads its keys from a terminal; "
-                     "for pipes there is --host stdio\n";
-        return 2;
-    }
-    // A speech connection that breaks must not end the program.
-    signal(SIGPIPE, SIG_IGN);
-    Desktop::TerminalSettings settings;
+// What the terminal and the window front ends share: files, speech, sound and
+// the host's services.
+template <class Settings>
+Settings FrontEndSettings(const Desktop::StdioOptions& options) {
+    Settings settings;
     settings.DataDirectory = DataDirectory(options);
     settings.SettingsFile = options.dataDirectory
                                 ? *options.dataDirectory / "settings.conf"
@@ -267,13 +265,26 @@ int RunTerminal(const Desktop::StdioOptions& options) {
                       : options.speech == "espeak" ? Desktop::SpeechChoice::Espeak
                                                    : Desktop::SpeechChoice::None;
     settings.Host.AudioBundlePath =
-        options.audioBundle.empty() ? SORREL_DEFAULT_AUDIO_BUNDLE : options.audioBundle;
-    settings.Host.XiangqiAudioDirectory =
-        options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
+        options.audioBundle.empty() ? Desktop::DefaultAudioBundle() : options.audioBundle;
+    settings.Host.XiangqiAudioDirectory = options.xiangqiAudio.empty()
+                                              ? Desktop::DefaultXiangqiAudioDirectory()
+                                              : options.xiangqiAudio;
     settings.Host.Xiangqi = options.xiangqi;
     settings.Host.Coins = CoinOptions(options);
     settings.Host.CoinServer = CoinServer(options);
     settings.Host.Engine = EngineSettings(options);
+    return settings;
+}
+
+int RunTerminal(const Desktop::StdioOptions& options) {
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cerr << "error: the terminal front end reads its keys from a terminal; "
+                     "for pipes there is --host stdio\n";
+        return 2;
+    }
+    // A speech connection that breaks must not end the program.
+    signal(SIGPIPE, SIG_IGN);
+    auto settings = FrontEndSettings<Desktop::TerminalSettings>(options);
     int stoppedBy = 0;
     {
         // Raw first: keys typed while speech connects are neither echoed nor lost.
@@ -297,24 +308,7 @@ bool DisplayPresent() {
 int RunWindow(const Desktop::StdioOptions& options) {
     // A speech connection that breaks must not end the program.
     signal(SIGPIPE, SIG_IGN);
-    Desktop::WindowSettings settings;
-    settings.DataDirectory = DataDirectory(options);
-    settings.SettingsFile = options.dataDirectory
-                                ? *options.dataDirectory / "settings.conf"
-                                : Platform::UserConfigDirectory() / "settings.conf";
-    settings.TableSeed = options.seed;
-    settings.Sound = options.audio == "device";
-    settings.Speech = options.speech == "speechd"  ? Desktop::SpeechChoice::SpeechDispatcher
-                      : options.speech == "espeak" ? Desktop::SpeechChoice::Espeak
-                                                   : Desktop::SpeechChoice::None;
-    settings.Host.AudioBundlePath =
-        options.audioBundle.empty() ? SORREL_DEFAULT_AUDIO_BUNDLE : options.audioBundle;
-    settings.Host.XiangqiAudioDirectory =
-        options.xiangqiAudio.empty() ? SORREL_DEFAULT_XIANGQI_AUDIO : options.xiangqiAudio;
-    settings.Host.Xiangqi = options.xiangqi;
-    settings.Host.Coins = CoinOptions(options);
-    settings.Host.CoinServer = CoinServer(options);
-    settings.Host.Engine = EngineSettings(options);
+    auto settings = FrontEndSettings<Desktop::WindowSettings>(options);
     Desktop::WindowPlatform platform(std::move(settings), std::cout, std::cerr);
     Desktop::WindowFrontEnd(platform, std::cout).Run();
     return 0;
