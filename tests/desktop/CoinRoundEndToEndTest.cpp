@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "SorrelSession.h"
 #include "coin/CoinService.h"
 #include "doudizhu/rules/DoudizhuGame.h"
 #include "doudizhu/table/TableLayout.h"
 #include "support/HeadlessFixture.h"
+#include "support/SorrelPipe.h"
 
 namespace SorrelDesktop::Testing {
 namespace {
@@ -70,13 +70,16 @@ class CoinRoundEndToEndTest : public ::testing::Test {
           table({"--host", "stdio", "--seed", "11", "--data-dir",
                  (directory.Path() / "data").string(), "--audio-bundle", SORREL_AUDIO_ARCHIVE}) {}
 
-    // Relays every coin request among the lines; returns the sentences spoken.
-    std::vector<std::string> Relay(const std::vector<std::string>& lines) {
+    // Sends the lines and relays every coin request they cause, as the host
+    // would; returns the sentences spoken meanwhile, in order.
+    std::vector<std::string> Say(const std::vector<std::string>& lines) {
         std::vector<std::string> spoken;
-        for (const auto& line : lines) {
+        for (const auto& line : table.Send(lines)) {
             if (const auto request = Argument(line, "requestTableCoins"); !request.empty()) {
+                lastRequest = request;
                 lastReply = service.Handle(request, now);
-                table.Send("coins:" + Base64(lastReply));
+                const auto more = Say({"coins:" + Base64(lastReply)});
+                spoken.insert(spoken.end(), more.begin(), more.end());
             }
             if (const auto sentence = Argument(line, "speakTable"); !sentence.empty()) {
                 spoken.push_back(sentence);
@@ -85,20 +88,16 @@ class CoinRoundEndToEndTest : public ::testing::Test {
         return spoken;
     }
 
-    void Advance(double seconds) {
-        table.Send("host-authorized");
-        table.Send("@advance " + std::to_string(seconds));
+    std::vector<std::string> Advance(double seconds) {
         now += seconds;
+        return Say({"host-authorized", "@advance " + std::to_string(seconds)});
     }
 
-    TemporaryDirectory directory;
-    Coin::CoinService service;
-    SorrelSession table;
     // A mouse click at the centre of an area of the default 1280 x 720 screen.
-    void Click(const TableArea& area) { Stroke(area, 0); }
+    std::vector<std::string> Click(const TableArea& area) { return Stroke(area, 0); }
 
     // Presses the centre of the area and releases `rise` layout units higher.
-    void Stroke(const TableArea& area, float rise) {
+    std::vector<std::string> Stroke(const TableArea& area, float rise) {
         const TableLayout layout(1280, 720);
         const auto at = [](float position, float size) {
             return std::to_string(static_cast<int>(position / size * 10000.0f + 0.5f));
@@ -106,54 +105,58 @@ class CoinRoundEndToEndTest : public ::testing::Test {
         const float x = area.X() + area.Width() / 2;
         const float y = area.Y() + area.Height() / 2;
         const std::string px = at(x, layout.Width());
-        table.Send("pointer:down:mouse:" + px + ":" + at(y, layout.Height()));
-        table.Send("pointer:move:mouse:" + px + ":" + at(y - rise, layout.Height()));
-        table.Send("pointer:up:mouse:" + px + ":" + at(y - rise, layout.Height()));
+        return Say({"pointer:down:mouse:" + px + ":" + at(y, layout.Height()),
+                    "pointer:move:mouse:" + px + ":" + at(y - rise, layout.Height()),
+                    "pointer:up:mouse:" + px + ":" + at(y - rise, layout.Height())});
     }
 
+    TemporaryDirectory directory;
+    Coin::CoinService service;
+    SorrelPipe table;
     double now = 0;
+    std::string lastRequest;
     std::string lastReply;
 };
 
 TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResult) {
-    table.Send("host-authorized");
     Advance(1);  // the audio archive loads
-    table.Send("resume");
-    auto spoken = Relay(table.Sync("welcome"));
+    auto spoken = Say({"resume"});
     ASSERT_FALSE(spoken.empty());
     EXPECT_EQ(spoken.back(),
               "欢迎来到斗地主。按Esc可以打开菜单查看操作说明。请选择对战方式。人机对战。");
 
-    table.Send("visual");   // the card view, so that cards can be lifted by strokes
-    table.Send("confirm");  // 人机对战
-    Relay(table.Sync("asked"));
-    Advance(0.1);
-    spoken = Relay(table.Sync("dealt"));
-    // The deal sounds play first: the announcement waits for them.
-    EXPECT_TRUE(spoken.empty()) << spoken.front();
+    // The card view, so that cards can be lifted by strokes; then 人机对战.
+    spoken = Say({"visual", "confirm"});
+    ASSERT_TRUE(lastRequest.starts_with("{\"kind\":\"start\"")) << lastRequest;
+    // The deal sounds play first: the turn is announced only after them.
+    for (const auto& sentence : spoken) {
+        EXPECT_EQ(sentence.find("轮到"), std::string::npos) << sentence;
+    }
 
     std::string result;
     std::string lastTurn;
-    for (int step = 0; step < 600 && result.empty(); ++step) {
-        Advance(0.5);
-        for (const auto& sentence : Relay(table.Sync("step" + std::to_string(step)))) {
+    const auto hear = [&](const std::vector<std::string>& sentences) {
+        for (const auto& sentence : sentences) {
             if (sentence.starts_with("你赢了。") || sentence.starts_with("你输了。")) {
                 result = sentence;
             }
-            if (sentence.find("轮到你") != std::string::npos)
+            if (sentence.find("轮到你") != std::string::npos) {
                 lastTurn = sentence;
+            }
         }
+    };
+    for (int step = 0; step < 600 && result.empty(); ++step) {
+        hear(Advance(0.5));
         if (lastTurn.ends_with("轮到你叫地主。") || lastTurn.ends_with("轮到你选择加倍。")) {
-            table.Send("confirm");  // the first option: no bid, no double
             lastTurn.clear();
+            hear(Say({"confirm"}));  // the first option: no bid, no double
         } else if (lastTurn.ends_with("轮到你出牌。")) {
             // Lift the lowest card by an upward stroke and play it; when it cannot
             // beat the table, pass.
-            table.Send("clear");
-            Stroke(TableLayout(1280, 720).VisualCard(0, false), 40);
-            table.Send("confirm");
-            table.Send("pass");
             lastTurn.clear();
+            hear(Say({"clear"}));
+            hear(Stroke(TableLayout(1280, 720).VisualCard(0, false), 40));
+            hear(Say({"confirm", "pass"}));
         }
     }
     ASSERT_FALSE(result.empty()) << "no result within the steps";
@@ -170,30 +173,24 @@ TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResu
 }
 
 TEST_F(CoinRoundEndToEndTest, ClicksChooseTheModeAndReadTheCardUnderThePointer) {
-    table.Send("host-authorized");
     Advance(1);
-    table.Send("resume");
-    Relay(table.Sync("welcome"));
+    Say({"resume"});
 
     const TableLayout layout(1280, 720);
     Click(layout.LobbyChoice(0));
-    const auto lines = table.Sync("clicked");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().starts_with("requestTableCoins\t{\"kind\":\"start\"")) << lines.back();
-    Relay(lines);
-    table.Send("visual");
+    EXPECT_TRUE(lastRequest.starts_with("{\"kind\":\"start\"")) << lastRequest;
+    Say({"visual"});
     Advance(3);
-    Relay(table.Sync("dealt"));
 
     const auto hand = nlohmann::json::parse(lastReply).at("game").at("hand0");
     int lowest = 0;
-    while (hand.at(lowest).get<int>() == 0)
+    while (hand.at(lowest).get<int>() == 0) {
         ++lowest;
+    }
     // The press focuses the lowest group; while bidding, the release reads it again
     // instead of lifting.
-    Click(layout.VisualCard(0, false));
     const std::string group = DoudizhuGame::group(lowest, hand.at(lowest).get<int>());
-    EXPECT_EQ(Relay(table.Sync("card")), (std::vector<std::string>{group, group}));
+    EXPECT_EQ(Click(layout.VisualCard(0, false)), (std::vector<std::string>{group, group}));
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "SorrelProcess.h"
-#include "SorrelSession.h"
 #include "desktop/engine/XiangqiEngine.h"
 #include "support/HeadlessFixture.h"
+#include "support/SorrelPipe.h"
 
 namespace SorrelDesktop::Testing {
 namespace {
@@ -83,11 +83,8 @@ TEST_F(RelayServicesEndToEndTest, TheRealEngineAnswersAreShownAndPlayed) {
     if (access(Desktop::XiangqiEngineSettings{}.Path.c_str(), X_OK) != 0) {
         GTEST_SKIP() << "fairy-stockfish is not installed";
     }
-    SorrelSession table(Arguments({"--xiangqi", "--engine", "fairy-stockfish"}));
-    for (const std::string& word : kRedPlaysH2E2) {
-        table.Send(word);
-    }
-    std::vector<std::string> lines = table.Sync("moved");
+    SorrelPipe table(Arguments({"--xiangqi", "--engine", "fairy-stockfish"}));
+    std::vector<std::string> lines = table.Send(kRedPlaysH2E2);
     const std::size_t request = Find(lines, "requestXiangqiEngine\t");
     ASSERT_LT(request, lines.size());
     std::smatch ticket;
@@ -99,8 +96,7 @@ TEST_F(RelayServicesEndToEndTest, TheRealEngineAnswersAreShownAndPlayed) {
     std::size_t answer = lines.size();
     while (answer == lines.size() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        table.Send("@advance 0.05");
-        for (auto& line : table.Sync("wait")) {
+        for (auto& line : table.Send({"@advance 0.05"})) {
             lines.push_back(std::move(line));
         }
         answer = Find(lines, "@answer\t");

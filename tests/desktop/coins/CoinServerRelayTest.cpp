@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "SorrelSession.h"
 #include "coin/server/CoinServerFixture.h"
 #include "desktop/StdioOptions.h"
+#include "support/SorrelPipe.h"
 
 namespace SorrelDesktop::Desktop {
 namespace {
@@ -38,13 +38,11 @@ class CoinServerRelayTest : public CoinServerTest {};
 // over HTTP and the reply comes back to the table on a later frame.
 TEST_F(CoinServerRelayTest, TheRelaysRoundIsDealtByTheCoinServer) {
     const std::filesystem::path data = dir / "data";
-    Testing::SorrelSession table({"--host", "stdio", "--data-dir", data.string(), "--coins",
-                                  "http://127.0.0.1:" + std::to_string(port), "--seed", "7",
-                                  "--audio-bundle", SORREL_AUDIO_ARCHIVE});
-    for (const char* line : {"host-authorized", "@advance 1", "resume", "confirm"}) {
-        table.Send(line);
-    }
-    std::vector<std::string> lines = table.Sync("asked");
+    Testing::SorrelPipe table({"--host", "stdio", "--data-dir", data.string(), "--coins",
+                               "http://127.0.0.1:" + std::to_string(port), "--seed", "7",
+                               "--audio-bundle", SORREL_AUDIO_ARCHIVE});
+    std::vector<std::string> lines =
+        table.Send({"host-authorized", "@advance 1", "resume", "confirm"});
     const auto find = [&lines](const std::string& prefix, std::size_t from = 0) {
         for (std::size_t i = from; i < lines.size(); ++i) {
             if (lines[i].starts_with(prefix)) {
@@ -58,8 +56,7 @@ TEST_F(CoinServerRelayTest, TheRelaysRoundIsDealtByTheCoinServer) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (find("@coins\t") == lines.size() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        table.Send("@advance 0.05");
-        for (std::string& line : table.Sync("waiting")) {
+        for (std::string& line : table.Send({"@advance 0.05"})) {
             lines.push_back(std::move(line));
         }
     }
@@ -69,9 +66,7 @@ TEST_F(CoinServerRelayTest, TheRelaysRoundIsDealtByTheCoinServer) {
     EXPECT_EQ(json.at("ok"), true) << lines[reply];
     EXPECT_EQ(json.at("coins"), 10000);
 
-    table.Send("host-authorized");
-    table.Send("@advance 6");
-    for (std::string& line : table.Sync("dealt")) {
+    for (std::string& line : table.Send({"host-authorized", "@advance 6"})) {
         lines.push_back(std::move(line));
     }
     const std::size_t turn = find("speakTable\t", reply);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ChessMoves.h"
-#include "SorrelPipe.h"
+#include "support/SorrelPipe.h"
 #include "platform/Files.h"
 #include "support/HeadlessFixture.h"
 #include "xiangqi/table/XiangqiTable.h"

@@ -1,4 +1,4 @@
-#include "SorrelPipe.h"
+#include "support/SorrelPipe.h"
 
 #include <fcntl.h>
 #include <poll.h>
