@@ -252,9 +252,8 @@ int RunStdio(const Desktop::StdioOptions& options) {
 
 // What the terminal and the window front ends share: files, speech, sound and
 // the host's services.
-template <class Settings>
-Settings FrontEndSettings(const Desktop::StdioOptions& options) {
-    Settings settings;
+void FillFrontEndSettings(Desktop::FrontEndSettings& settings,
+                          const Desktop::StdioOptions& options) {
     settings.DataDirectory = DataDirectory(options);
     settings.SettingsFile = options.dataDirectory
                                 ? *options.dataDirectory / "settings.conf"
@@ -273,7 +272,6 @@ Settings FrontEndSettings(const Desktop::StdioOptions& options) {
     settings.Host.Coins = CoinOptions(options);
     settings.Host.CoinServer = CoinServer(options);
     settings.Host.Engine = EngineSettings(options);
-    return settings;
 }
 
 int RunTerminal(const Desktop::StdioOptions& options) {
@@ -284,7 +282,8 @@ int RunTerminal(const Desktop::StdioOptions& options) {
     }
     // A speech connection that breaks must not end the program.
     signal(SIGPIPE, SIG_IGN);
-    auto settings = FrontEndSettings<Desktop::TerminalSettings>(options);
+    Desktop::TerminalSettings settings;
+    FillFrontEndSettings(settings, options);
     int stoppedBy = 0;
     {
         // Raw first: keys typed while speech connects are neither echoed nor lost.
@@ -308,7 +307,8 @@ bool DisplayPresent() {
 int RunWindow(const Desktop::StdioOptions& options) {
     // A speech connection that breaks must not end the program.
     signal(SIGPIPE, SIG_IGN);
-    auto settings = FrontEndSettings<Desktop::WindowSettings>(options);
+    Desktop::WindowSettings settings;
+    FillFrontEndSettings(settings, options);
     Desktop::WindowPlatform platform(std::move(settings), std::cout, std::cerr);
     Desktop::WindowFrontEnd(platform, std::cout).Run();
     return 0;

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/FrontEndSettings.h"
 #include "desktop/speech/HostVoice.h"
 #include "platform/AudioDevice.h"
 #include "platform/Engine.h"
@@ -24,17 +25,7 @@
 
 namespace SorrelDesktop::Desktop {
 
-struct TerminalSettings {
-    std::filesystem::path DataDirectory;
-    std::filesystem::path SettingsFile;
-    std::optional<std::int64_t> TableSeed;
-    // Sound on the default audio device; false, or no device: silent, with
-    // every sound still taking its time.
-    bool Sound = true;
-    SpeechChoice Speech = SpeechChoice::SpeechDispatcher;
-    EspeakSettings Espeak;
-    DesktopHostSettings Host;
-};
+using TerminalSettings = FrontEndSettings;
 
 // The engine services of the terminal front end: real time, sound through
 // SDL2_mixer, speech and printing through the desktop host, and nothing

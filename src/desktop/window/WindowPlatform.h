@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "desktop/DesktopHost.h"
+#include "desktop/FrontEndSettings.h"
 #include "desktop/speech/HostVoice.h"
 #include "platform/AudioDevice.h"
 #include "platform/Engine.h"
@@ -24,19 +25,10 @@
 
 namespace SorrelDesktop::Desktop {
 
-struct WindowSettings {
-    std::filesystem::path DataDirectory;
-    std::filesystem::path SettingsFile;
-    std::optional<std::int64_t> TableSeed;
+struct WindowSettings : FrontEndSettings {
     // The window's first size; the card table then asks for a portrait one.
     int Width = 1280;
     int Height = 720;
-    // Sound on the default audio device; false, or no device: silent, with
-    // every sound still taking its time.
-    bool Sound = true;
-    SpeechChoice Speech = SpeechChoice::SpeechDispatcher;
-    EspeakSettings Espeak;
-    DesktopHostSettings Host;
 };
 
 // The engine services of the window front end: a resizable SDL window drawn
