@@ -5,25 +5,8 @@ set -euo pipefail
 id=$1 out=$2
 mkdir -p "$(dirname "$out")"
 
-chain=()
-# tone SECONDS VOLUME SYNTH_ARGS...: one segment, faded so segments join without clicks.
-tone() {
-    local seconds=$1 volume=$2
-    shift 2
-    [ ${#chain[@]} -eq 0 ] || chain+=(:)
-    chain+=(synth "$seconds" "$@" fade 0.005 "$seconds" 0.02 vol "$volume")
-}
-rest() {
-    tone "$1" 0 sine 0
-}
-# notes SECONDS VOLUME SEMITONE...: one plucked note per semitone.
-notes() {
-    local seconds=$1 volume=$2 note
-    shift 2
-    for note in "$@"; do
-        tone "$seconds" "$volume" pluck "%$note"
-    done
-}
+fade_in=0.005
+source "$(dirname "$0")/../tone-chain.sh"
 # bars SECONDS VOLUME "MELODY BASS" ...: a melody note over a bass note per beat.
 bars() {
     local seconds=$1 volume=$2 beat melody bass

@@ -15,25 +15,8 @@ say() {
         silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse norm -1 pad 0 0.05
 }
 
-chain=()
-# tone SECONDS VOLUME SYNTH_ARGS...: one segment, faded so segments join without clicks.
-tone() {
-    local seconds=$1 volume=$2
-    shift 2
-    [ ${#chain[@]} -eq 0 ] || chain+=(:)
-    chain+=(synth "$seconds" "$@" fade 0.003 "$seconds" 0.02 vol "$volume")
-}
-rest() {
-    tone "$1" 0 sine 0
-}
-# notes SECONDS VOLUME SEMITONE...: one plucked note per semitone from A4.
-notes() {
-    local seconds=$1 volume=$2 note
-    shift 2
-    for note in "$@"; do
-        tone "$seconds" "$volume" pluck "%$note"
-    done
-}
+fade_in=0.003
+source "$(dirname "$0")/../tone-chain.sh"
 
 case "$cue" in
     sayCapture) say "吃"; exit 0 ;;
