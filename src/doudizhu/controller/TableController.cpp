@@ -102,13 +102,7 @@ void TableController::Command(const std::string& command, double now) {
         if (HandleLobbyBack(now)) {
             return;
         }
-        Pause();
-        Closed = true;
-        computerSteps.clear();
-        Game.finishSession();
-        if (Exit) {
-            Exit();
-        }
+        LeaveTable();
         return;
     }
     if (command == "menu") {
@@ -469,6 +463,16 @@ void TableController::Tick(double now) {
         Act("", now, false);
     } else {
         CoinAction("computer", now, 0, std::nullopt);
+    }
+}
+
+void TableController::LeaveTable() {
+    Pause();
+    Closed = true;
+    computerSteps.clear();
+    Game.finishSession();
+    if (Exit) {
+        Exit();
     }
 }
 

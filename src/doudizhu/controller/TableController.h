@@ -187,6 +187,9 @@ class TableController {
     void SyncChoiceHandBrowsing();
     bool HandleChoiceHandBrowsing(const std::string& command, double now);
 
+    // Closes the table for good and asks the host to leave.
+    void LeaveTable();
+
     // Coin service and online lobby.
     void Resend();
     void AcceptCoinReceipt(const CoinReceipt& reply,

@@ -280,13 +280,7 @@ void TableController::LobbyConfirm(double now) {
         // The request in flight is abandoned; the service may still settle it.
         CoinBusy = false;
         CoinRetry = false;
-        Pause();
-        Closed = true;
-        computerSteps.clear();
-        Game.finishSession();
-        if (Exit) {
-            Exit();
-        }
+        LeaveTable();
         return;
     }
     if (CoinBusy && !OnlinePolling()) {
