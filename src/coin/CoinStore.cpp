@@ -92,28 +92,8 @@ CoinStore::CoinStore(const std::string& path, std::int64_t utcNow) {
         std::error_code ignored;
         std::filesystem::create_directories(parent, ignored);
     }
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        throw CoinStoreError("coin store: cannot open " + path + ": " + message);
-    }
+    db = OpenExclusiveDatabase(path, "coin store");
     try {
-        sqlite3_busy_timeout(db, 200);
-        // Exclusive before WAL: the write-ahead index then lives in our memory
-        // and no other program can open the file while we hold it.
-        Execute("PRAGMA locking_mode = EXCLUSIVE");
-        {
-            SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
-            const bool wal = journal.Step() && journal.Text(0) == "wal";
-            journal.Reset();
-            if (!wal) {
-                throw CoinStoreError("coin store: write-ahead log unavailable");
-            }
-        }
-        Execute("PRAGMA synchronous = FULL");
         InTransaction([this] { Execute(Schema); });
         statements = std::make_unique<Statements>(db);
         InTransaction([&] {

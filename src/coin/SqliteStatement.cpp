@@ -72,4 +72,34 @@ std::string SqliteStatement::Text(int column) const {
                : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
+sqlite3* OpenExclusiveDatabase(const std::string& path, const std::string& owner) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw CoinStoreError(owner + ": cannot open " + path + ": " + message);
+    }
+    try {
+        sqlite3_busy_timeout(db, 200);
+        // Exclusive before WAL: the write-ahead index then lives in our memory.
+        SqliteStatement(db, "PRAGMA locking_mode = EXCLUSIVE").Run();
+        {
+            SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
+            const bool wal = journal.Step() && journal.Text(0) == "wal";
+            journal.Reset();
+            if (!wal) {
+                throw CoinStoreError(owner + ": write-ahead log unavailable");
+            }
+        }
+        SqliteStatement(db, "PRAGMA synchronous = FULL").Run();
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
 }  // namespace SorrelDesktop::Coin

@@ -36,4 +36,10 @@ class SqliteStatement {
     sqlite3_stmt* statement = nullptr;
 };
 
+// Opens (or creates) a database file for this program alone: an exclusive
+// lock, so no other program can open it while held, a write-ahead log and
+// full synchronous commits, so a settled write survives a crash. `owner`
+// names the file in errors. Raises CoinStoreError; the caller closes it.
+sqlite3* OpenExclusiveDatabase(const std::string& path, const std::string& owner);
+
 }  // namespace SorrelDesktop::Coin

@@ -21,25 +21,9 @@ CREATE TABLE IF NOT EXISTS players(
 }  // namespace
 
 PlayerAccounts::PlayerAccounts(const std::string& path) {
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        throw CoinStoreError("player accounts: cannot open " + path + ": " + message);
-    }
+    // One server per data directory, like the coin store beside it.
+    db = OpenExclusiveDatabase(path, "player accounts");
     try {
-        sqlite3_busy_timeout(db, 200);
-        // One server per data directory, like the coin store beside it.
-        SqliteStatement(db, "PRAGMA locking_mode = EXCLUSIVE").Run();
-        SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
-        if (!journal.Step() || journal.Text(0) != "wal") {
-            throw CoinStoreError("player accounts: write-ahead log unavailable");
-        }
-        journal.Reset();
-        // A token handed out must survive a crash right after the reply.
-        SqliteStatement(db, "PRAGMA synchronous = FULL").Run();
         SqliteStatement(db, Schema).Run();
         insert = std::make_unique<SqliteStatement>(
             db,
