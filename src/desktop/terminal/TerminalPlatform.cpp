@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "platform/headless/HeadlessAudio.h"
-#include "platform/sdl/MixerAudio.h"
+#include "desktop/DesktopAudio.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -13,24 +12,12 @@ namespace {
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
-std::unique_ptr<Platform::AudioDevice> OpenAudio(bool sound, const Platform::Clock& clock,
-                                                 Platform::Log& log) {
-    if (sound) {
-        try {
-            return std::make_unique<Platform::Sdl::MixerAudio>();
-        } catch (const Platform::Sdl::AudioUnavailable& error) {
-            log.Warning(std::string("no sound, playing silently: ") + error.what());
-        }
-    }
-    return std::make_unique<Platform::Headless::HeadlessAudio>(clock);
-}
-
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(TerminalSettings settings, std::ostream& out, std::ostream& log)
     : Log(log),
       Clock(Platform::Headless::ClockMode::Real),
-      Audio(OpenAudio(settings.Sound, Clock, Log)),
+      Audio(OpenDesktopAudio(settings.Sound, Clock, Log)),
       Screen(kScreenWidth, kScreenHeight),
       Application(false),
       Settings(settings.SettingsFile),
