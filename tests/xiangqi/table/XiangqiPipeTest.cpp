@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ChessMoves.h"
-#include "support/SorrelPipe.h"
 #include "platform/Files.h"
 #include "support/HeadlessFixture.h"
+#include "support/SorrelPipe.h"
 #include "xiangqi/table/XiangqiTable.h"
 
 namespace SorrelDesktop::Testing {
