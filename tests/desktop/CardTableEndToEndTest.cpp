@@ -85,7 +85,8 @@ TEST_F(CardTableEndToEndTest, TheLaunchExtraStartsTheChessTableInstead) {
     const SorrelRun run = Run("resume\n@sync after\n", {"--xiangqi"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out,
-              "onTableReady\nspeakTable\t入门\n@sync after\n"
+              "onTableReady\nspeakTable\t欢迎来到象棋。方向键选择，回车确认，Esc打开菜单。请选择难"
+              "度：入门\n@sync after\n"
               "cancelXiangqiEngine\nstopTableSpeech\nstopTableSpeech\n");
 }
 

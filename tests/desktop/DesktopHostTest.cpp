@@ -140,7 +140,7 @@ TEST_F(DesktopHostTest, TheChessTableIsResumedOnceAndGetsNoKeepAlive) {
     Start(true);
     loop->Advance(25);
     // A keep-alive word would make the setup repeat its option.
-    EXPECT_EQ(TakeSpoken(), "入门\n");
+    EXPECT_EQ(TakeSpoken(), "欢迎来到象棋。方向键选择，回车确认，Esc打开菜单。请选择难度：入门\n");
     Key("Down");
     loop->Advance(0.1);
     EXPECT_EQ(TakeSpoken(), "普通\n");

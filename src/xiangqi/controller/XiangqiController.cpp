@@ -71,6 +71,7 @@ void XiangqiController::Command(const std::string& command) {
     }
     if (command == "pause") {
         Active = false;
+        resignAsked = false;
         Invalidate();
         Stop();
         return;
@@ -88,9 +89,15 @@ void XiangqiController::Command(const std::string& command) {
             SayMenuItem();
         } else if (Stage == 2) {
             Say(Game->Status());
+        } else if (!welcomed) {
+            Say(std::string("欢迎来到象棋。") +
+                (IsAndroid ? "单指滑动选择，单指双击确认，双指长按打开菜单。"
+                           : "方向键选择，回车确认，Esc打开菜单。") +
+                SetupPrompt());
         } else {
             Say(Notice);
         }
+        welcomed = true;
         Schedule();
         return;
     }
@@ -109,6 +116,10 @@ void XiangqiController::Command(const std::string& command) {
     if (!Active) {
         return;
     }
+    if (resignAsked) {
+        AnswerResignation(command);
+        return;
+    }
     if (HistoryOpen) {
         HistoryCommand(command);
         return;
@@ -125,7 +136,7 @@ void XiangqiController::Command(const std::string& command) {
         Game.reset();
         Stage = 0;
         Selection = 0;
-        Say(Difficulties[0]);
+        Say(SetupPrompt());
         return;
     }
     if (command == "escape") {
@@ -174,10 +185,14 @@ void XiangqiController::SetupCommand(const std::string& word) {
     } else if (word == "cancel" && Stage == 1) {
         Stage = 0;
         Selection = Difficulty;
+        Say(SetupPrompt());
+        return;
     } else if (word == "confirm" && Stage == 0) {
         Difficulty = Selection;
         Stage = 1;
         Selection = 0;
+        Say(SetupPrompt());
+        return;
     } else if (word == "confirm") {
         Game = std::make_shared<XiangqiGame>(Selection == 0);
         Stage = 2;
@@ -213,11 +228,11 @@ void XiangqiController::BoardCommand(const std::string& word) {
     } else if (word == "cancel") {
         ReturnPiece();
     } else if (word == "resign") {
+        // Giving up cannot be taken back: one question first.
         if (!Game->Finished) {
-            Invalidate();
-            Held = -1;
-            Game->Resign();
-            End(true);
+            resignAsked = true;
+            Say(IsAndroid ? "确定认输吗？单指双击确认，三指单击取消。"
+                          : "确定认输吗？回车确认，Esc取消。");
         }
     } else if (word == "retry") {
         if (EngineFailed) {
@@ -227,6 +242,25 @@ void XiangqiController::BoardCommand(const std::string& word) {
     } else if (word == "confirm") {
         Confirm();
     }
+}
+
+void XiangqiController::AnswerResignation(const std::string& word) {
+    resignAsked = false;
+    if (word != "confirm" || Stage != 2 || !Game || Game->Finished) {
+        Say("已取消认输。");
+        return;
+    }
+    Invalidate();
+    Held = -1;
+    Game->Resign();
+    End(true);
+}
+
+std::string XiangqiController::SetupPrompt() const {
+    if (Stage == 0) {
+        return "请选择难度：" + Difficulties[Selection];
+    }
+    return "请选择谁先走：" + FirstMoveOptions[Selection];
 }
 
 void XiangqiController::Undo() {

@@ -83,6 +83,8 @@ class XiangqiController {
     std::string MenuTitle() const;
     const std::string& Help() const;
     std::string Footer() const;
+    // What the set-up asks for, with the highlighted option.
+    std::string SetupPrompt() const;
 
   private:
     std::string historyRecord;
@@ -90,6 +92,9 @@ class XiangqiController {
     std::vector<std::string> historyItems;
     std::vector<XiangqiHistory::Entry> historyEntries;
     std::int64_t generation = 0;
+    bool welcomed = false;
+    // "resign" asked whether the player really gives up; the next word answers.
+    bool resignAsked = false;
 
     bool HumanTurn() const;
     std::string Body(const std::string& closing) const;
@@ -102,6 +107,7 @@ class XiangqiController {
     void StepRecord(bool forward);
     void MoveCursor(const std::string& direction);
     void ReturnPiece();
+    void AnswerResignation(const std::string& word);
 
     void Invalidate();
     void Schedule();

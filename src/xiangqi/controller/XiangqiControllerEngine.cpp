@@ -128,6 +128,7 @@ bool XiangqiController::Apply(const std::string& move, bool human) {
 void XiangqiController::End(bool announce) {
     Invalidate();
     Held = -1;
+    resignAsked = false;
     MenuOpen = true;
     MenuIndex = 0;
     if (Game->Winner != 0) {

@@ -122,18 +122,48 @@ TEST(XiangqiBoardWords, UndoOnlyWhatThePlayerCanTakeBack) {
     EXPECT_EQ(black.table.Game->Moves.size(), 1u);
 }
 
-TEST(XiangqiBoardWords, ResignEndsTheGame) {
+TEST(XiangqiBoardWords, ResignAsksOnceThenEndsTheGame) {
     ControllerHarness h;
     h.Start(0, true);
     h.PlayerMoves("h2e2");
     h.log.clear();
     h.Send("resign");
+    EXPECT_EQ(h.log, Log{"speak:确定认输吗？回车确认，Esc取消。"});
+    EXPECT_TRUE(h.table.Thinking);
+    h.log.clear();
+    h.Send("confirm");
     EXPECT_EQ(h.log,
               (Log{"cancel", "cancel", "sound:loss", "persist:你，红方炮二平五\n你已认输，你输了",
                    "narrate:你已认输，你输了。已返回象棋菜单"}));
     EXPECT_TRUE(h.table.MenuOpen);
     EXPECT_EQ(h.table.Game->Winner, -1);
     EXPECT_FALSE(h.table.Thinking);
+}
+
+TEST(XiangqiBoardWords, AnyOtherAnswerKeepsThePlayerInTheGame) {
+    for (const std::string word : {"escape", "cancel", "menu", "resign", "up"}) {
+        ControllerHarness h;
+        h.Start(0, true);
+        h.Send("resign");
+        h.log.clear();
+        h.Send(word);
+        EXPECT_EQ(h.log, Log{"speak:已取消认输。"}) << word;
+        EXPECT_FALSE(h.table.Game->Finished) << word;
+        EXPECT_FALSE(h.table.MenuOpen) << word;
+        EXPECT_EQ(h.table.Cursor, 4) << word;
+        // The next word is an ordinary one again.
+        h.log.clear();
+        h.Send("confirm");
+        EXPECT_EQ(h.LastSpoken(), "拿起红帅，5，1") << word;
+    }
+}
+
+TEST(XiangqiBoardWords, TheTouchQuestionNamesTheGestures) {
+    ControllerHarness h(true);
+    h.Start(0, true);
+    h.log.clear();
+    h.Send("resign");
+    EXPECT_EQ(h.log, Log{"speak:确定认输吗？单指双击确认，三指单击取消。"});
 }
 
 TEST(XiangqiBoardWords, PointerBrowsingForBlack) {
@@ -169,7 +199,7 @@ TEST(XiangqiBoardWords, NewGameFromTheBoard) {
     h.PlayerMoves("h2e2");
     h.log.clear();
     h.Send("new");
-    EXPECT_EQ(h.log, (Log{"cancel", "stop", "speak:入门"}));
+    EXPECT_EQ(h.log, (Log{"cancel", "stop", "speak:请选择难度：入门"}));
     EXPECT_EQ(h.table.Stage, 0);
     EXPECT_FALSE(h.table.Game);
     EXPECT_FALSE(h.table.Thinking);

@@ -18,22 +18,33 @@ TEST(XiangqiControllerSetup, IgnoresWordsUntilResumed) {
     EXPECT_EQ(h.table.Stage, 0);
     EXPECT_EQ(h.table.Notice, "入门");
     h.Send("resume");
-    EXPECT_EQ(h.log, Log{"speak:入门"});
+    EXPECT_EQ(h.log,
+              Log{"speak:欢迎来到象棋。方向键选择，回车确认，Esc打开菜单。请选择难度：入门"});
     h.Send("resume");
     EXPECT_EQ(h.log.size(), 1u);
+}
+
+TEST(XiangqiControllerSetup, TheGreetingComesOnceAndInTouchWords) {
+    ControllerHarness h(true);
+    h.Send("resume");
+    EXPECT_EQ(h.LastSpoken(),
+              "欢迎来到象棋。单指滑动选择，单指双击确认，双指长按打开菜单。请选择难度：入门");
+    h.SendAll({"down", "pause", "resume"});
+    EXPECT_EQ(h.Spoken(), (Log{h.Spoken()[0], "普通", "普通"}));
 }
 
 TEST(XiangqiControllerSetup, LevelAndFirstMoverChoices) {
     ControllerHarness h;
     h.Send("resume");
     h.SendAll({"up", "down", "down", "right", "left", "cancel", "read", "confirm"});
-    EXPECT_EQ(h.Spoken(),
-              (Log{"入门", "最强", "入门", "普通", "困难", "普通", "普通", "普通", "你先走"}));
+    EXPECT_EQ(h.Spoken(), (Log{h.Spoken()[0], "最强", "入门", "普通", "困难", "普通", "普通",
+                               "普通", "请选择谁先走：你先走"}));
     EXPECT_EQ(h.table.Difficulty, 1);
     EXPECT_EQ(h.table.Stage, 1);
     h.log.clear();
     h.SendAll({"down", "down", "up", "status", "down", "cancel"});
-    EXPECT_EQ(h.Spoken(), (Log{"电脑先走", "你先走", "电脑先走", "电脑先走", "你先走", "普通"}));
+    EXPECT_EQ(h.Spoken(),
+              (Log{"电脑先走", "你先走", "电脑先走", "电脑先走", "你先走", "请选择难度：普通"}));
     EXPECT_EQ(h.table.Stage, 0);
     EXPECT_EQ(h.table.Selection, 1);
 }

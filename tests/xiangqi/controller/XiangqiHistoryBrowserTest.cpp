@@ -182,7 +182,7 @@ TEST(XiangqiHistoryBrowser, OpensFromTheSetupAndPutsAHeldPieceBackSilently) {
 TEST(XiangqiHistoryBrowser, EndMenuReturnsToItsHistoryItem) {
     ControllerHarness h;
     h.Start(0, true);
-    h.Send("resign");
+    h.SendAll({"resign", "confirm"});
     h.SendAll({"down", "down", "confirm"});
     ASSERT_TRUE(h.table.HistoryOpen);
     h.table.HistoryLoaded(h.listReads.back(), {}, "");

@@ -64,9 +64,9 @@ TEST(XiangqiMenu, GameMenuCommands) {
     const Case cases[] = {
         {1, {"speak:电脑，黑方马8进7"}, false},
         {2, {"speak:" + XiangqiController::DesktopHelp}, false},
-        {3, {"speak:入门"}, false},
+        {3, {"speak:请选择难度：入门"}, false},
         {4, {"speak:已悔棋，你执红，红方行动，轮到你"}, false},
-        {5, {"narrate:你已认输，你输了。已返回象棋菜单"}, true},
+        {5, {"speak:确定认输吗？回车确认，Esc取消。"}, false},
         {6, {"readHistory:"}, true},
     };
     for (const auto& c : cases) {

@@ -73,7 +73,7 @@ TEST_P(XiangqiWholeGame, PlaysToCheckmate) {
     h.Send("confirm");
     EXPECT_EQ(h.table.Stage, 0);
     EXPECT_FALSE(h.table.Game);
-    EXPECT_EQ(h.LastSpoken(), "入门");
+    EXPECT_EQ(h.LastSpoken(), "请选择难度：入门");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripted, XiangqiWholeGame,

@@ -90,11 +90,14 @@ TEST_F(XiangqiPipeTest, LevelAndSideThenCapturesChecksTakeBackAndResignation) {
     SorrelPipe sorrel(Arguments());
     EXPECT_EQ(sorrel.Send({"@advance 1"}), (Lines{"onTableReady", "getXiangqiAudioDirectory"}));
     EXPECT_EQ(sorrel.Send({"confirm"}), Lines{});
-    EXPECT_EQ(sorrel.Send({"resume"}), (Lines{"speakTable\t入门"}));
+    EXPECT_EQ(
+        sorrel.Send({"resume"}),
+        (Lines{"speakTable\t欢迎来到象棋。方向键选择，回车确认，Esc打开菜单。请选择难度：入门"}));
     EXPECT_EQ(sorrel.Send({"up", "down", "down"}),
               (Lines{"speakTable\t最强", "speakTable\t入门", "speakTable\t普通"}));
-    EXPECT_EQ(sorrel.Send({"confirm", "down", "up"}),
-              (Lines{"speakTable\t你先走", "speakTable\t电脑先走", "speakTable\t你先走"}));
+    EXPECT_EQ(
+        sorrel.Send({"confirm", "down", "up"}),
+        (Lines{"speakTable\t请选择谁先走：你先走", "speakTable\t电脑先走", "speakTable\t你先走"}));
     EXPECT_EQ(sorrel.Send({"confirm"}), (Lines{"speakTable\t你执红，红方行动，轮到你"}));
     EXPECT_EQ(RecordBody(sorrel), (Lines{"你执红，红方行动，轮到你"}));
     const std::string title = Records()[0][0];
@@ -141,8 +144,10 @@ TEST_F(XiangqiPipeTest, LevelAndSideThenCapturesChecksTakeBackAndResignation) {
     const Lines kept(played.begin(), played.begin() + 6);
     EXPECT_EQ(RecordBody(sorrel), Join(kept, {"你执红，红方行动，轮到你"}));
 
-    EXPECT_EQ(sorrel.Send({"resign"}), (Lines{"cancelXiangqiEngine", "cancelXiangqiEngine",
-                                              "narrateXiangqi\t你已认输，你输了。已返回象棋菜单"}));
+    EXPECT_EQ(sorrel.Send({"resign"}), (Lines{"speakTable\t确定认输吗？回车确认，Esc取消。"}));
+    EXPECT_EQ(sorrel.Send({"confirm"}),
+              (Lines{"cancelXiangqiEngine", "cancelXiangqiEngine",
+                     "narrateXiangqi\t你已认输，你输了。已返回象棋菜单"}));
     EXPECT_EQ(RecordBody(sorrel), Join(kept, {"你已认输，你输了"}));
     EXPECT_EQ(sorrel.Quit(), 0);
     EXPECT_EQ(sorrel.QuitLines,
@@ -175,10 +180,11 @@ TEST_F(XiangqiPipeTest, ThePlayerWithBlackAnswersTheComputersOpeningUntilARuling
 
 TEST_F(XiangqiPipeTest, TheHistoryBrowserReadsTheRecordsBackNewestFirst) {
     SorrelPipe sorrel(Arguments());
-    sorrel.Send({"resume", "@advance 1", "confirm", "confirm", "resign", "@advance 0.02"});
+    sorrel.Send(
+        {"resume", "@advance 1", "confirm", "confirm", "resign", "confirm", "@advance 0.02"});
     // The end menu's first item starts setup again; this time the computer opens.
     Lines lines = sorrel.Send({"confirm", "confirm", "down", "confirm"});
-    sorrel.Send({"answer:" + Ticket(lines, "0:") + ":h2e2", "resign", "@advance 0.02"});
+    sorrel.Send({"answer:" + Ticket(lines, "0:") + ":h2e2", "resign", "confirm", "@advance 0.02"});
     const auto records = Records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0], (Lines{records[0][0], "", "你已认输，你输了"}));
@@ -205,10 +211,13 @@ TEST_F(XiangqiPipeTest, TheHistoryBrowserReadsTheRecordsBackNewestFirst) {
 
 TEST_F(XiangqiPipeTest, TheGeneratedSoundsAllLoad) {
     SorrelPipe sorrel(Arguments());
-    EXPECT_EQ(sorrel.Send({"resume", "@advance 1"}),
-              (Lines{"onTableReady", "speakTable\t入门", "getXiangqiAudioDirectory"}));
+    EXPECT_EQ(
+        sorrel.Send({"resume", "@advance 1"}),
+        (Lines{"onTableReady",
+               "speakTable\t欢迎来到象棋。方向键选择，回车确认，Esc打开菜单。请选择难度：入门",
+               "getXiangqiAudioDirectory"}));
     EXPECT_EQ(sorrel.Send({"confirm", "confirm", "@advance 3"}),
-              (Lines{"speakTable\t你先走", "speakTable\t你执红，红方行动，轮到你"}));
+              (Lines{"speakTable\t请选择谁先走：你先走", "speakTable\t你执红，红方行动，轮到你"}));
     EXPECT_EQ(sorrel.Quit(), 0);
     EXPECT_EQ(sorrel.Errors(), "");
 }
@@ -252,7 +261,7 @@ TEST_F(XiangqiPipeTest, KeysGoThroughTheKeyMapAndTheHeldKeyFilter) {
     EXPECT_EQ(sorrel.Send({"@key Down", "@key Down", "@keyup Down", "@key Down ctrl"}),
               (Lines{"speakTable\t普通", "speakTable\t困难"}));
     EXPECT_EQ(sorrel.Send({"@key Left", "@key Left", "@key A", "@key Keypad Enter"}),
-              (Lines{"speakTable\t普通", "speakTable\t入门", "speakTable\t你先走"}));
+              (Lines{"speakTable\t普通", "speakTable\t入门", "speakTable\t请选择谁先走：你先走"}));
     EXPECT_EQ(sorrel.Send({"@key F1"}), (Lines{"speakTable\t" + XiangqiController::DesktopHelp}));
 }
 

@@ -335,7 +335,7 @@ TEST_F(XiangqiTableTest, AnUnusableDataDirectoryNeverStopsTheTable) {
 TEST_F(XiangqiTableTest, ANewGameAfterAFinishedOneStartsANewRecord) {
     Start();
     StartGame(true);
-    Send("resign");
+    SendAll({"resign", "confirm"});
     Advance(0.02);
     const auto first = Records();
     ASSERT_EQ(first.size(), 1u);
