@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+#include "doudizhu/rules/CardReadings.h"
+
 namespace SorrelDesktop {
 
 const std::array<std::string, 15> DoudizhuGame::RANKS = {
@@ -22,7 +24,6 @@ const std::array<std::string, 24> DoudizhuGame::FemaleNames = {
 namespace {
 
 constexpr int RankCount = 15;
-constexpr int HighestRunRank = 11;  // runs stop at the ace: no "2", no jokers
 
 int maxCount(int rank) {
     return rank >= 13 ? 1 : 4;
@@ -91,67 +92,16 @@ std::string DoudizhuGame::describeCards(std::span<const int> cards) {
     return text.empty() ? "无" : text;
 }
 
-bool DoudizhuGame::pairWings(const Cards& c, int start, int end) {
-    for (int r = 0; r < RankCount; ++r) {
-        if ((r < start || r > end) && c[r] % 2 != 0)
-            return false;
-    }
-    return true;
-}
-
 std::vector<DoudizhuGame::Move> DoudizhuGame::classify(std::span<const int> input) {
     std::vector<Move> moves;
     if (!validCards(input))
         return moves;
     Cards c{};
     std::copy(input.begin(), input.end(), c.begin());
-    const int n = count(c);
-    if (n < 1 || n > 20)
-        return moves;
-
-    if (n == 2 && c[13] == 1 && c[14] == 1)
-        moves.emplace_back(c, ROCKET, 14, 1);
-
-    for (int r = 0; r < RankCount; ++r) {
-        if (n <= 4 && c[r] == n)
-            moves.emplace_back(c, n == 4 ? BOMB : n, r, 1);
-        if (n == 4 && c[r] == 3)
-            moves.emplace_back(c, TRIPLE_ONE, r, 1);
-        if (n == 5 && c[r] == 3 && pairWings(c, r, r))
-            moves.emplace_back(c, TRIPLE_PAIR, r, 1);
-        if (n == 6 && c[r] == 4)
-            moves.emplace_back(c, FOUR_ONE, r, 1);
-        if (n == 8 && c[r] == 4 && pairWings(c, r, r))
-            moves.emplace_back(c, FOUR_PAIR, r, 1);
-    }
-
-    for (int s = 0; s <= HighestRunRank - 1; ++s) {
-        for (int e = s + 1; e <= HighestRunRank; ++e) {
-            const int length = e - s + 1;
-            for (int k = 1; k <= 3; ++k) {
-                if ((k == 1 && length < 5) || (k == 2 && length < 3) || length * k != n)
-                    continue;
-                bool exact = true;
-                for (int r = 0; r < RankCount && exact; ++r) {
-                    exact = c[r] == (r >= s && r <= e ? k : 0);
-                }
-                if (exact)
-                    moves.emplace_back(c, STRAIGHT + k - 1, e, length);
-            }
-            if (n != 4 * length && n != 5 * length)
-                continue;
-            bool triples = true;
-            for (int r = s; r <= e && triples; ++r)
-                triples = c[r] == 3;
-            if (!triples)
-                continue;
-            if (n == 4 * length) {
-                moves.emplace_back(c, PLANE_ONE, e, length);
-            } else if (pairWings(c, s, e)) {
-                moves.emplace_back(c, PLANE_PAIR, e, length);
-            }
-        }
-    }
+    CardReadings::forEach(c, [&](int type, int high, int span) {
+        moves.emplace_back(c, type, high, span);
+        return true;
+    });
     return moves;
 }
 

@@ -149,14 +149,6 @@ class DoudizhuGame {
     std::optional<std::array<int, 3>> networkCounts;
 
   private:
-    struct SeenSet;  // set keys already offered, private to one legalMoves call
-
-    static bool pairWings(const Cards& c, int start, int end);
-    static void candidate(std::vector<Move>& moves, SeenSet& seen, const Cards& cards,
-                          const std::optional<Move>& target);
-    static void wings(const Cards& hand, Cards& cards, int start, int end, int left, int unit,
-                      int rank, std::vector<Move>& moves, SeenSet& seen,
-                      const std::optional<Move>& target);
     int draw(int bound);
     void chooseCompanions();
     int strength(int player) const;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "doudizhu/rules/CardReadings.h"
+#include "doudizhu/rules/LegalMoveWalk.h"
+
 namespace SorrelDesktop {
 
 namespace {
@@ -39,16 +42,25 @@ Cards without(const Cards& hand, const Cards& cards) {
     return rest;
 }
 
+// The set must be valid: every set asked about is part of a valid hand.
 bool oneCombination(const Cards& cards) {
-    return !DoudizhuGame::classify(cards).empty();
+    return CardReadings::any(cards);
 }
 
 bool isBomb(const Move& move) {
     return move.type == DoudizhuGame::BOMB || move.type == DoudizhuGame::ROCKET;
 }
 
+// Cards in a mask of the run ranks; portable builds have no popcount instruction.
+int bitCount(unsigned mask) {
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+}
+
 struct Scored {
-    Move move;
+    const Move* move;
     double score;
     bool beatable;
 };
@@ -107,8 +119,10 @@ Cards DoudizhuStrategy::Choose(const Cards& hand, const std::optional<Move>& tar
     const bool saveBombs =
         target && target->type != DoudizhuGame::BOMB && target->type != DoudizhuGame::ROCKET;
 
+    const std::vector<Move> moves = DoudizhuGame::legalMoves(hand, target);
     std::vector<Scored> kept;
-    for (const Move& m : DoudizhuGame::legalMoves(hand, target)) {
+    kept.reserve(moves.size());
+    for (const Move& m : moves) {
         const Cards rest = without(hand, m.cards);
         if (saveBombs && isBomb(m) && minOpp >= 5 && Shape(rest) > 2) {
             continue;
@@ -156,27 +170,31 @@ Cards DoudizhuStrategy::Choose(const Cards& hand, const std::optional<Move>& tar
                 score += 90 - 5 * m.high;
             }
         }
-        kept.push_back({m, score, beatable});
+        kept.push_back({&m, score, beatable});
     }
     if (kept.empty()) {
         return none;
     }
 
-    std::sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) {
+    // Distinct card sets make this a total order: only the searched head is sorted.
+    const std::size_t searched = std::min<std::size_t>(LookAhead, kept.size());
+    const auto first = [](const Scored& a, const Scored& b) {
         if (a.score != b.score) {
             return a.score > b.score;
         }
-        return Compare(a.move.cards, b.move.cards) < 0;
-    });
+        return Compare(a.move->cards, b.move->cards) < 0;
+    };
+    const auto head = kept.begin() + static_cast<std::ptrdiff_t>(searched);
+    std::nth_element(kept.begin(), head - 1, kept.end(), first);
+    std::sort(kept.begin(), head, first);
 
     Cache cache;
     int budget = NodeBudget;
-    const std::size_t searched = std::min<std::size_t>(LookAhead, kept.size());
     std::size_t best = 0;
     double bestValue = 0;
     for (std::size_t i = 0; i < searched; ++i) {
         const Scored& s = kept[i];
-        const Cards rest = without(hand, s.move.cards);
+        const Cards rest = without(hand, s.move->cards);
         const int plays = total(rest) >= SearchLimit ? Shape(rest) : Endgame(rest, cache, budget);
         double value = s.score - 55 * plays;
         if (!target && plays >= 3 && !s.beatable) {
@@ -187,7 +205,7 @@ Cards DoudizhuStrategy::Choose(const Cards& hand, const std::optional<Move>& tar
             bestValue = value;
         }
     }
-    return kept[best].move.cards;
+    return kept[best].move->cards;
 }
 
 int DoudizhuStrategy::Shape(const Cards& hand) {
@@ -197,53 +215,83 @@ int DoudizhuStrategy::Shape(const Cards& hand) {
     if (oneCombination(hand)) {
         return 1;
     }
-    static constexpr int orders[3][3] = {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}};
-    int best = 20;
-    for (const auto& order : orders) {
-        Cards c = hand;
-        int plays = 0;
-        if (c[13] > 0 && c[14] > 0) {
-            c[13] = 0;
-            c[14] = 0;
-            plays = 1;
-        }
-        for (int r = 0; r <= 12; ++r) {
-            if (c[r] == 4) {
-                c[r] = 0;
-                ++plays;
-            }
-        }
-        for (int unit : order) {
-            const int shortest = unit == 1 ? 5 : unit == 2 ? 3 : 2;
-            int r = 0;
-            while (r <= 11) {
-                if (c[r] < unit) {
-                    ++r;
-                    continue;
-                }
-                int end = r;
-                while (end + 1 <= 11 && c[end + 1] >= unit) {
-                    ++end;
-                }
-                if (end - r + 1 >= shortest) {
-                    for (int x = r; x <= end; ++x) {
-                        c[x] -= unit;
-                    }
-                    ++plays;
-                }
-                r = end + 1;
-            }
-        }
-        int triples = 0;
-        int pairs = 0;
-        int singles = 0;
-        for (int n : c) {
+    return Estimate(hand);
+}
+
+// Each rank set is a bit mask over the run ranks 0 to 11: finding every stretch of
+// a run length at once keeps this estimate cheap enough to be asked at every
+// position of the look-ahead.
+int DoudizhuStrategy::Estimate(const Cards& hand) {
+    int plays = 0;
+    // Groups outside the run ranks, after the rocket and the fours.
+    int triples = 0;
+    int pairs = 0;
+    int singles = 0;
+    if (hand[13] > 0 && hand[14] > 0) {
+        plays = 1;
+    } else {
+        singles = hand[13] + hand[14];
+    }
+    unsigned oneOrMore = 0;
+    unsigned twoOrMore = 0;
+    unsigned three = 0;
+    for (int r = 0; r <= 12; ++r) {
+        const int n = hand[r];
+        if (n == 4) {
+            ++plays;
+        } else if (r == 12) {
             triples += n == 3 ? 1 : 0;
             pairs += n == 2 ? 1 : 0;
             singles += n == 1 ? 1 : 0;
+        } else {
+            const unsigned bit = 1u << r;
+            oneOrMore |= n >= 1 ? bit : 0;
+            twoOrMore |= n >= 2 ? bit : 0;
+            three |= n >= 3 ? bit : 0;
         }
-        best =
-            std::min(best, plays + triples + pairs + singles - std::min(triples, pairs + singles));
+    }
+    static constexpr int orders[3][3] = {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}};
+    int best = 20;
+    for (const auto& order : orders) {
+        unsigned at1 = oneOrMore;
+        unsigned at2 = twoOrMore;
+        unsigned at3 = three;
+        int k = plays;
+        for (int unit : order) {
+            const int shortest = unit == 1 ? 5 : unit == 2 ? 3 : 2;
+            const unsigned held = unit == 1 ? at1 : unit == 2 ? at2 : at3;
+            // Starts of every window of `shortest` ranks inside the held ranks.
+            unsigned starts = held;
+            for (int i = 1; i < shortest; ++i) {
+                starts &= held >> i;
+            }
+            if (starts == 0) {
+                continue;
+            }
+            // Those windows cover exactly the long enough stretches.
+            unsigned runs = starts;
+            for (int i = 1; i < shortest; ++i) {
+                runs |= starts << i;
+            }
+            k += bitCount(runs & ~(runs << 1));
+            if (unit == 1) {
+                at1 = (at1 & ~runs) | (at2 & runs);
+                at2 = (at2 & ~runs) | (at3 & runs);
+                at3 &= ~runs;
+            } else if (unit == 2) {
+                at1 = (at1 & ~runs) | (at3 & runs);
+                at2 &= ~runs;
+                at3 &= ~runs;
+            } else {
+                at1 &= ~runs;
+                at2 &= ~runs;
+                at3 &= ~runs;
+            }
+        }
+        const int t = triples + bitCount(at3);
+        const int p = pairs + bitCount(at2 & ~at3);
+        const int s = singles + bitCount(at1 & ~at2);
+        best = std::min(best, k + t + p + s - std::min(t, p + s));
     }
     return best;
 }
@@ -253,32 +301,69 @@ int DoudizhuStrategy::Endgame(const Cards& h, Cache& cache, int& budget) {
         return 0;
     }
     const std::uint64_t key = packed(h);
-    if (const auto found = cache.find(key); found != cache.end()) {
-        return found->second;
+    if (const int* found = cache.find(key)) {
+        return *found;
     }
     if (oneCombination(h)) {
         cache.emplace(key, 1);
         return 1;
     }
     if (budget-- <= 0) {
-        return Shape(h);
+        return Estimate(h);
     }
     int low = 0;
     while (h[low] == 0) {
         ++low;
     }
-    int best = Shape(h);
-    for (const Move& m : DoudizhuGame::legalMoves(h, std::nullopt)) {
-        if (m.cards[low] == 0) {
-            continue;
-        }
-        best = std::min(best, 1 + Endgame(without(h, m.cards), cache, budget));
-        if (best <= 2) {
-            break;
-        }
-    }
+    int best = Estimate(h);
+    forEachLegalMove(
+        h, std::nullopt,
+        [&](const Cards& cards, int, int, int) {
+            best = std::min(best, 1 + Endgame(without(h, cards), cache, budget));
+            return best > 2;
+        },
+        low);
     cache.emplace(key, best);
     return best;
+}
+
+std::size_t DoudizhuStrategy::Cache::slot(std::uint64_t key) const {
+    const std::size_t mask = keys.size() - 1;
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (keys[i] != 0 && keys[i] != key) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+const int* DoudizhuStrategy::Cache::find(std::uint64_t key) const {
+    if (keys.empty()) {
+        return nullptr;
+    }
+    const std::size_t i = slot(key);
+    return keys[i] == key ? &values[i] : nullptr;
+}
+
+void DoudizhuStrategy::Cache::emplace(std::uint64_t key, int value) {
+    if (2 * (stored + 1) > keys.size()) {
+        std::vector<std::uint64_t> oldKeys(std::max<std::size_t>(256, 2 * keys.size()), 0);
+        std::vector<int> oldValues(oldKeys.size(), 0);
+        oldKeys.swap(keys);
+        oldValues.swap(values);
+        for (std::size_t i = 0; i < oldKeys.size(); ++i) {
+            if (oldKeys[i] != 0) {
+                const std::size_t j = slot(oldKeys[i]);
+                keys[j] = oldKeys[i];
+                values[j] = oldValues[i];
+            }
+        }
+    }
+    const std::size_t i = slot(key);
+    if (keys[i] == 0) {
+        keys[i] = key;
+        values[i] = value;
+        ++stored;
+    }
 }
 
 bool DoudizhuStrategy::CouldBeat(const Cards& unseen, int limit, const Move& move) {

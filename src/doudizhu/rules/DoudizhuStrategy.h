@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 #include "doudizhu/rules/DoudizhuGame.h"
 
@@ -27,10 +27,26 @@ class DoudizhuStrategy {
     static bool CouldBeat(const Cards& unseen, int limit, const Move& move);
 
   private:
-    // Endgame positions already solved in one Choose call, keyed by packed counts.
-    using Cache = std::unordered_map<std::uint64_t, int>;
+    // Endgame positions already solved in one Choose call, keyed by packed counts
+    // (never 0: the empty hand is not stored). Open addressing: one call may look
+    // up thousands of positions.
+    class Cache {
+      public:
+        const int* find(std::uint64_t key) const;
+        void emplace(std::uint64_t key, int value);
+        bool empty() const { return stored == 0; }
+
+      private:
+        std::size_t slot(std::uint64_t key) const;
+
+        std::vector<std::uint64_t> keys;
+        std::vector<int> values;
+        std::size_t stored = 0;
+    };
 
     static int Shape(const Cards& hand);
+    // Shape of a hand that holds cards and is not one combination.
+    static int Estimate(const Cards& hand);
     static int Endgame(const Cards& h, Cache& cache, int& budget);
     static int Compare(const Cards& a, const Cards& b);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
+#include "doudizhu/ReferenceStrategy.h"
 #include "support/CardText.h"
 
 namespace SorrelDesktop {
@@ -168,6 +172,92 @@ TEST(DoudizhuStrategyTest, EndgameSearchesWithinItsBudgetAndSharesItsCache) {
     EXPECT_EQ(budget, 0);
     EXPECT_EQ(Probe::Endgame(Counts{}, cache, budget), 0);
     EXPECT_EQ(Probe::Endgame(Cards("xX"), cache, budget), 1);
+}
+
+TEST(DoudizhuStrategyTest, ShapeAgreesWithTheLiteralEstimateOnRandomHands) {
+    std::mt19937 random(404);
+    for (int round = 0; round < 20000; ++round) {
+        Counts hand{};
+        const int size = 1 + round % 20;
+        for (int dealt = 0; dealt < size;) {
+            const int r = static_cast<int>(random() % 15);
+            if (hand[r] < (r < 13 ? 4 : 1)) {
+                ++hand[r];
+                ++dealt;
+            }
+        }
+        ASSERT_EQ(Probe::Shape(hand), Reference::shape(hand)) << DoudizhuGame::describeCards(hand);
+    }
+}
+
+TEST(DoudizhuStrategyTest, EndgameAgreesWithTheLiteralSearchWhateverItsBudget) {
+    std::mt19937 random(8086);
+    for (int round = 0; round < 3000; ++round) {
+        Counts hand{};
+        const int size = 2 + round % 9;
+        for (int dealt = 0; dealt < size;) {
+            // Few ranks, so that the hands hold triples and runs worth searching.
+            const int r = static_cast<int>(random() % 8) + (round % 3 == 0 ? 5 : 0);
+            if (hand[r] < (r < 13 ? 4 : 1)) {
+                ++hand[r];
+                ++dealt;
+            }
+        }
+        const int start = round % 4 == 0 ? 160 : static_cast<int>(random() % 12);
+        Probe::Cache cache;
+        std::map<std::string, int> literal;
+        int budget = start;
+        int literalBudget = start;
+        ASSERT_EQ(Probe::Endgame(hand, cache, budget),
+                  Reference::endgame(hand, literal, literalBudget))
+            << DoudizhuGame::describeCards(hand) << " with budget " << start;
+        ASSERT_EQ(budget, literalBudget);
+    }
+}
+
+// Every decision of whole seeded rounds, and the same positions with the seat's
+// view of the table changed, against the literal strategy on the literal rules.
+TEST(DoudizhuStrategyTest, ChoosesExactlyWhatTheLiteralStrategyChooses) {
+    std::mt19937 random(5150);
+    int compared = 0;
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        DoudizhuGame g(77000 + round);
+        g.start();
+        while (g.phase == DoudizhuGame::BID) {
+            g.bid(g.turn, g.aiBid(g.turn));
+        }
+        while (g.phase == DoudizhuGame::DOUBLE) {
+            g.chooseDouble(g.turn, g.aiDouble(g.turn));
+        }
+        while (g.phase == DoudizhuGame::PLAY) {
+            std::array<int, 3> counts{};
+            for (int seat = 0; seat < 3; ++seat) {
+                counts[seat] = DoudizhuGame::count(g.hands[seat]);
+            }
+            std::array<int, 3> shrunk = counts;
+            shrunk[random() % 3] = 1 + static_cast<int>(random() % 3);
+            const std::optional<Counts> discarded =
+                random() % 4 == 0 ? std::nullopt : std::optional<Counts>(g.discarded);
+            const int seat = g.turn;
+            const auto& hand = g.hands[seat];
+            for (const auto& view : {counts, shrunk}) {
+                ASSERT_EQ(DoudizhuStrategy::Choose(hand, g.target, g.targetPlayer, seat, g.landlord,
+                                                   view, discarded),
+                          Reference::choose(hand, g.target, g.targetPlayer, seat, g.landlord, view,
+                                            discarded))
+                    << DoudizhuGame::describeCards(hand) << " over "
+                    << (g.target ? g.target->describe() : "nothing");
+                ++compared;
+            }
+            g.stepComputer();
+            if (seat == 0) {
+                const Counts cards = g.chooseAiCards(0);
+                DoudizhuGame::count(cards) > 0 ? g.play(0, cards) : g.pass(0);
+            }
+        }
+    }
+    EXPECT_GT(compared, 5000);
 }
 
 TEST(DoudizhuStrategyTest, CompareOrdersSetsFromTheLowestRank) {

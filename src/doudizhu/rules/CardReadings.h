@@ -1,0 +1,120 @@
+#pragma once
+
+#include "doudizhu/rules/DoudizhuGame.h"
+
+// The readings of a card set as one combination, streamed instead of collected:
+// move generation and the strategy's look-ahead ask this for every position they
+// visit. Internal to the rules.
+namespace SorrelDesktop::CardReadings {
+
+using Cards = DoudizhuGame::Cards;
+
+constexpr int RankCount = 15;
+constexpr int HighestRunRank = 11;  // runs stop at the ace: no "2", no jokers
+
+// Every rank outside start..end holds an even count.
+inline bool pairWings(const Cards& c, int start, int end) {
+    for (int r = 0; r < RankCount; ++r) {
+        if ((r < start || r > end) && (c[r] & 1) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls read(type, high, span) for each reading of the valid set c in classify's
+// order, until read answers false.
+template <class Read>
+void forEach(const Cards& c, Read&& read) {
+    int n = 0;
+    int low = -1;
+    int top = -1;
+    for (int r = 0; r < RankCount; ++r) {
+        if (c[r] > 0) {
+            n += c[r];
+            top = r;
+            if (low < 0) {
+                low = r;
+            }
+        }
+    }
+    if (n < 1 || n > 20) {
+        return;
+    }
+    if (n == 2 && c[13] == 1 && c[14] == 1 && !read(DoudizhuGame::ROCKET, 14, 1)) {
+        return;
+    }
+    if (n <= 8) {
+        for (int r = low; r <= top; ++r) {
+            const int k = c[r];
+            if (n <= 4 && k == n && !read(n == 4 ? DoudizhuGame::BOMB : n, r, 1)) {
+                return;
+            }
+            if (n == 4 && k == 3 && !read(DoudizhuGame::TRIPLE_ONE, r, 1)) {
+                return;
+            }
+            if (n == 5 && k == 3 && pairWings(c, r, r) && !read(DoudizhuGame::TRIPLE_PAIR, r, 1)) {
+                return;
+            }
+            if (n == 6 && k == 4 && !read(DoudizhuGame::FOUR_ONE, r, 1)) {
+                return;
+            }
+            if (n == 8 && k == 4 && pairWings(c, r, r) && !read(DoudizhuGame::FOUR_PAIR, r, 1)) {
+                return;
+            }
+        }
+    }
+
+    // A plain run holds the same count at every rank from the lowest to the highest.
+    const int unit = c[low];
+    const int runLength = top - low + 1;
+    bool run = top <= HighestRunRank && runLength >= 2 && unit <= 3 && unit * runLength == n &&
+               runLength >= (unit == 1   ? 5
+                             : unit == 2 ? 3
+                                         : 2);
+    for (int r = low; run && r <= top; ++r) {
+        run = c[r] == unit;
+    }
+    if (!run && n % 4 != 0 && n % 5 != 0) {
+        return;  // no plane has this many cards
+    }
+    for (int s = low; s <= HighestRunRank - 1; ++s) {
+        const bool runStart = run && s == low;
+        if (!runStart && c[s] != 3) {
+            continue;
+        }
+        bool triples = c[s] == 3;
+        for (int e = s + 1; e <= HighestRunRank; ++e) {
+            const int length = e - s + 1;
+            if (runStart && e == top && !read(DoudizhuGame::STRAIGHT + unit - 1, e, length)) {
+                return;
+            }
+            triples = triples && c[e] == 3;
+            if (triples) {
+                if (n == 4 * length) {
+                    if (!read(DoudizhuGame::PLANE_ONE, e, length)) {
+                        return;
+                    }
+                } else if (n == 5 * length && pairWings(c, s, e) &&
+                           !read(DoudizhuGame::PLANE_PAIR, e, length)) {
+                    return;
+                }
+            }
+            if (!triples && (!runStart || e >= top)) {
+                break;
+            }
+        }
+    }
+}
+
+// Whether the valid set c is one combination.
+inline bool any(const Cards& c) {
+    bool found = false;
+    forEach(c, [&](int, int, int) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+}  // namespace SorrelDesktop::CardReadings
