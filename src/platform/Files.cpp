@@ -1,15 +1,18 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace SorrelDesktop::Platform {
 
@@ -43,7 +46,33 @@ std::string TemporarySuffix() {
     return text.str();
 }
 
+[[noreturn]] void NotRegular(const fs::path& path) {
+    throw FileError("cannot read " + path.string() + ": not a regular file");
+}
+
 }  // namespace
+
+FileDescriptor::~FileDescriptor() {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
+bool FileDescriptor::Close() {
+    return ::close(std::exchange(fd, -1)) == 0;
+}
 
 Files::Files(fs::path directory) : dataDirectory(std::move(directory)) {}
 
@@ -102,17 +131,53 @@ std::vector<std::string> Files::List(const fs::path& directory, std::string_view
     return names;
 }
 
-std::string Files::Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+FileDescriptor Files::OpenRegular(const fs::path& path) {
+    // Refused before opening, as opening some devices already acts on them;
+    // checked again on the open file, which may have been swapped meanwhile.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
         Fail("cannot open", path, errno);
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
+    if (!S_ISREG(info.st_mode)) {
+        NotRegular(path);
+    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        Fail("cannot open", path, errno);
+    }
+    if (::fstat(file.Get(), &info) != 0) {
         Fail("cannot read", path, errno);
     }
-    return content.str();
+    if (!S_ISREG(info.st_mode)) {
+        NotRegular(path);
+    }
+    return file;
+}
+
+std::string Files::Read(const fs::path& path) {
+    return ReadCapped(path, std::numeric_limits<std::size_t>::max() - 1);
+}
+
+std::string Files::ReadCapped(const fs::path& path, std::size_t limit) {
+    const FileDescriptor file = OpenRegular(path);
+    std::string content;
+    std::array<char, 65536> buffer{};
+    while (content.size() <= limit) {
+        const std::size_t wanted = std::min(buffer.size(), limit + 1 - content.size());
+        const ssize_t got = ::read(file.Get(), buffer.data(), wanted);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("cannot read", path, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        content.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return content;
 }
 
 void Files::WriteAtomic(const fs::path& path, std::string_view content) {
@@ -125,7 +190,8 @@ void Files::WriteAtomic(const fs::path& path, std::string_view content) {
         }
     }
     const fs::path temporary = path.string() + TemporarySuffix();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         Fail("cannot create", temporary, errno);
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "SorrelProcess.h"
 #include "support/HeadlessFixture.h"
+#include "support/PlantedFiles.h"
 
 namespace SorrelDesktop::Testing {
 namespace {
@@ -77,6 +79,21 @@ TEST_F(StdioRelayEndToEndTest, EndOfInputEndsTheRelay) {
     const SorrelRun run = Run("@sync last");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(ControlAnswers(run.out), "@sync last\n");
+}
+
+TEST_F(StdioRelayEndToEndTest, SettingsThatCannotBeReadAreAWarningAndTheTableStillSpeaks) {
+    for (const PlantedFile& planted : PlantedFiles()) {
+        SCOPED_TRACE(planted.what);
+        std::filesystem::remove_all(directory.Path() / "data");
+        std::filesystem::create_directories(directory.Path() / "data");
+        const auto settings = directory.Path() / "data" / "settings.conf";
+        planted.plant(settings);
+        const SorrelRun run = Run("host-authorized\n@advance 1\nresume\n@advance 1\n");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.out.find("\nspeakTable\t欢迎来到斗地主。"), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(settings.string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("; the default settings are used\n"), std::string::npos) << run.err;
+    }
 }
 
 TEST(StdioCommandLineTest, HelpDescribesEveryOption) {

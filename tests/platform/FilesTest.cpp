@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/HeadlessFixture.h"
+#include "support/PlantedFiles.h"
 
 namespace SorrelDesktop::Platform {
 namespace {
@@ -40,6 +41,33 @@ TEST(FilesTest, ReadOfAMissingFileThrows) {
     EXPECT_THROW(Files::Read(directory.Path() / "missing.txt"), FileError);
     EXPECT_FALSE(Files::Exists(directory.Path() / "missing.txt"));
     EXPECT_TRUE(Files::Exists(directory.Path()));
+}
+
+TEST(FilesTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+    for (const Testing::PlantedFile& planted : Testing::PlantedFiles()) {
+        SCOPED_TRACE(planted.what);
+        Testing::TemporaryDirectory directory;
+        const fs::path path = directory.Path() / "settings.conf";
+        planted.plant(path);
+        EXPECT_THROW(Files::OpenRegular(path), FileError);
+        EXPECT_THROW(Files::Read(path), FileError);
+        EXPECT_THROW(Files::ReadCapped(path, 16), FileError);
+    }
+}
+
+TEST(FilesTest, ReadCappedStopsOneBytePastItsLimit) {
+    Testing::TemporaryDirectory directory;
+    const std::string content = "0123456789abcdefghij";
+    std::ofstream(directory.Path() / "file") << content;
+    // A link to a regular file is read through.
+    fs::create_symlink(directory.Path() / "file", directory.Path() / "link");
+    for (const char* name : {"file", "link"}) {
+        const fs::path path = directory.Path() / name;
+        EXPECT_EQ(Files::ReadCapped(path, 5), "012345") << name;
+        EXPECT_EQ(Files::ReadCapped(path, 19), content) << name;
+        EXPECT_EQ(Files::ReadCapped(path, 20), content) << name;
+        EXPECT_EQ(Files::ReadCapped(path, 0), "0") << name;
+    }
 }
 
 TEST(FilesTest, ListMatchesRegularFilesByPatternSorted) {

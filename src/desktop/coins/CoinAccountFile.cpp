@@ -7,16 +7,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/Files.h"
 
 namespace SorrelDesktop::Desktop {
 
 namespace {
 
 using Json = nlohmann::json;
+
+// Far beyond what the accounts at every server a user could know take.
+constexpr std::size_t MaxBytes = 1024 * 1024;
 
 bool Hex(const Json& value, std::size_t length) {
     if (!value.is_string()) {
@@ -40,13 +43,16 @@ Json Read(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, missing) && !missing) {
         return Json{{"servers", Json::object()}};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw CoinAccountFileError("cannot read " + path.string());
+    std::string text;
+    try {
+        text = Platform::Files::ReadCapped(path, MaxBytes);
+    } catch (const Platform::FileError& error) {
+        throw CoinAccountFileError(error.what());
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json all = Json::parse(text.str(), nullptr, false);
+    if (text.size() > MaxBytes) {
+        throw CoinAccountFileError(path.string() + " is too large for a coin account file");
+    }
+    const Json all = Json::parse(text, nullptr, false);
     const auto servers = all.is_object() ? all.find("servers") : all.end();
     bool valid = servers != all.end() && servers->is_object();
     if (valid) {

@@ -22,7 +22,7 @@ WindowPlatform::WindowPlatform(WindowSettings settings, std::ostream& out, std::
       Audio(OpenDesktopAudio(settings.Sound, Clock, Log)),
       Screen(Title(settings.Host.Xiangqi), settings.Width, settings.Height, Log),
       Application(false),
-      Settings(settings.SettingsFile),
+      Settings(settings.SettingsFile, Log),
       Files(settings.DataDirectory),
       Fonts(Tasks),
       Assets(*Audio, Tasks),

@@ -16,11 +16,23 @@ bool ValidKey(const std::string& key) {
 
 }  // namespace
 
-FileSettings::FileSettings(std::filesystem::path path) : file(std::move(path)) {
+FileSettings::FileSettings(std::filesystem::path path, Log& log) : file(std::move(path)) {
     if (!Files::Exists(file)) {
         return;
     }
-    std::istringstream lines(Files::Read(file));
+    std::string content;
+    try {
+        content = Files::ReadCapped(file, MaxBytes);
+    } catch (const FileError& error) {
+        log.Warning(std::string(error.what()) + "; the default settings are used");
+        return;
+    }
+    if (content.size() > MaxBytes) {
+        log.Warning(file.string() + " is larger than " + std::to_string(MaxBytes) +
+                    " bytes; the default settings are used");
+        return;
+    }
+    std::istringstream lines(content);
     std::string line;
     while (std::getline(lines, line)) {
         const std::size_t equals = line.find('=');

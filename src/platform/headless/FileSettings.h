@@ -1,19 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/Settings.h"
 
 namespace SorrelDesktop::Platform::Headless {
 
 // Settings kept in a text file of "key=value" lines, read once when made and
 // replaced as a whole on each save. A missing file holds no settings; lines
-// that are not a key and a whole number are skipped.
+// that are not a key and a whole number are skipped. A file that cannot be
+// read (no permission, not a regular file, larger than MaxBytes) is a
+// warning in the log, and the defaults hold.
 class FileSettings : public Settings {
   public:
-    explicit FileSettings(std::filesystem::path path);
+    static constexpr std::size_t MaxBytes = 1024 * 1024;
+
+    FileSettings(std::filesystem::path path, Log& log);
 
     int GetInt(const std::string& key, int fallback) const override;
     // Keys are single-line words without "="; others are refused

@@ -8,7 +8,7 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
       Clock(options.clock),
       Screen(options.width, options.height),
       Application(options.touch),
-      Settings(options.settingsFile),
+      Settings(options.settingsFile, Log),
       Files(options.dataDirectory),
       Audio(Clock),
       Fonts(Tasks, options.fontResources),

@@ -1,9 +1,14 @@
 #include "platform/headless/ZipReader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <system_error>
+#include <cerrno>
+#include <utility>
+
+#include "platform/Files.h"
 
 namespace SorrelDesktop::Platform::Headless {
 
@@ -52,41 +57,52 @@ std::uint32_t Crc32(const Bytes& bytes) {
 }
 
 // `count` bytes at `offset`, or none when the file is shorter.
-std::optional<Bytes> ReadAt(std::ifstream& file, std::uint64_t offset, std::size_t count) {
+std::optional<Bytes> ReadAt(const FileDescriptor& file, std::uint64_t offset, std::size_t count) {
     Bytes bytes(count);
-    file.seekg(static_cast<std::streamoff>(offset));
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
-    if (!file || static_cast<std::size_t>(file.gcount()) != count) {
-        return std::nullopt;
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(file.Get(), bytes.data() + done, count - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(got);
     }
     return bytes;
 }
 
-std::optional<std::uint64_t> FileSize(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) {
+// The archive opened as a regular file, with its size; none for anything else.
+std::optional<std::pair<FileDescriptor, std::uint64_t>> OpenArchive(
+    const std::filesystem::path& path) {
+    try {
+        FileDescriptor file = Files::OpenRegular(path);
+        struct stat info {};
+        if (::fstat(file.Get(), &info) != 0) {
+            return std::nullopt;
+        }
+        return std::make_pair(std::move(file), static_cast<std::uint64_t>(info.st_size));
+    } catch (const FileError&) {
         return std::nullopt;
     }
-    return size;
 }
 
 }  // namespace
 
 std::optional<ZipReader> ZipReader::Open(const std::filesystem::path& path) {
-    const auto size = FileSize(path);
-    if (!size || *size < EndSize) {
+    const auto opened = OpenArchive(path);
+    if (!opened || opened->second < EndSize) {
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
+    const FileDescriptor& file = opened->first;
+    const std::uint64_t size = opened->second;
 
     // The end record sits at the very end, before a comment of up to 64 KiB.
     const std::size_t tailSize =
-        static_cast<std::size_t>(std::min<std::uint64_t>(*size, EndSize + MaxComment));
-    const std::uint64_t tailStart = *size - tailSize;
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, EndSize + MaxComment));
+    const std::uint64_t tailStart = size - tailSize;
     const auto tail = ReadAt(file, tailStart, tailSize);
     if (!tail) {
         return std::nullopt;
@@ -164,18 +180,19 @@ std::optional<std::vector<std::uint8_t>> ZipReader::Read(const std::string& name
         return std::nullopt;
     }
     // The file may have changed since it was opened: check against it as it is.
-    const auto size = FileSize(path);
-    std::ifstream file(path, std::ios::binary);
-    if (!size || !file) {
+    const auto opened = OpenArchive(path);
+    if (!opened) {
         return std::nullopt;
     }
+    const FileDescriptor& file = opened->first;
+    const std::uint64_t size = opened->second;
     const auto header = ReadAt(file, entry.LocalOffset, LocalSize);
     if (!header || U32(*header, 0) != LocalSignature) {
         return std::nullopt;
     }
     const std::uint64_t dataStart = static_cast<std::uint64_t>(entry.LocalOffset) + LocalSize +
                                     U16(*header, 26) + U16(*header, 28);
-    if (dataStart + entry.Size > *size) {
+    if (dataStart + entry.Size > size) {
         return std::nullopt;
     }
     auto data = ReadAt(file, dataStart, entry.Size);

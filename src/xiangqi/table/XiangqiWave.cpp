@@ -1,11 +1,6 @@
 #include "xiangqi/table/XiangqiWave.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstring>
+#include <cstddef>
 #include <string_view>
 
 #include "platform/Files.h"
@@ -21,51 +16,6 @@ const char* const kNotPcm = "象棋音效不是PCM";
 const char* const kBadParameters = "象棋音效参数无效";
 const char* const kTwoDataChunks = "象棋音效重复内容";
 const char* const kBadContent = "象棋音效内容无效";
-
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-    throw Platform::FileError(what + " " + path + ": " + std::strerror(error));
-}
-
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    int Get() const { return fd; }
-
-  private:
-    int fd;
-};
-
-// The whole file, or its first MaxBytes + 1 bytes when it is longer: enough
-// to know it is too long without reading it all.
-std::string ReadCapped(const std::string& path) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        Fail("cannot open", path, errno);
-    }
-    std::string bytes;
-    std::array<char, 65536> buffer{};
-    while (static_cast<std::int64_t>(bytes.size()) <= XiangqiWave::MaxBytes) {
-        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("cannot read", path, errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer.data(), static_cast<std::size_t>(got));
-    }
-    return bytes;
-}
 
 std::uint32_t U16(const std::string& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
@@ -83,7 +33,7 @@ std::string_view Tag(const std::string& bytes, std::size_t at) {
 }  // namespace
 
 XiangqiWave XiangqiWave::Read(const std::string& path) {
-    const std::string bytes = ReadCapped(path);
+    const std::string bytes = Platform::Files::ReadCapped(path, static_cast<std::size_t>(MaxBytes));
     const auto length = static_cast<std::int64_t>(bytes.size());
     if (length < MinBytes || length > MaxBytes || Tag(bytes, 0) != "RIFF") {
         throw XiangqiWaveError(kBadForm);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/coins/CoinAccountFile.h"
+#include "support/PlantedFiles.h"
 
 namespace SorrelDesktop::Desktop {
 namespace {
@@ -72,6 +73,21 @@ TEST_F(CoinAccountFileTest, AFileItCannotReadIsRefusedAndLeftAlone) {
         EXPECT_THROW(file.Store("x", alice), CoinAccountFileError);
         std::ifstream in(path);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    }
+}
+
+TEST_F(CoinAccountFileTest, SomethingElseAtItsPathIsRefusedAndLeftThere) {
+    for (const Testing::PlantedFile& planted : Testing::PlantedFiles()) {
+        SCOPED_TRACE(planted.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path path = dir / "coin-account";
+        planted.plant(path);
+        const auto kind = std::filesystem::symlink_status(path).type();
+        const CoinAccountFile file(path);
+        EXPECT_THROW(file.Find("x"), CoinAccountFileError);
+        EXPECT_THROW(file.Store("x", alice), CoinAccountFileError);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind);
     }
 }
 

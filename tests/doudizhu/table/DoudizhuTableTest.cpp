@@ -280,7 +280,7 @@ TEST_F(DoudizhuTableTest, TheMusicSwitchIsStoredAtOnce) {
     EXPECT_TRUE(table.Controller()->MusicEnabled);
     Run();
     Send("music");
-    EXPECT_EQ(Platform::Headless::FileSettings(options.settingsFile)
+    EXPECT_EQ(Platform::Headless::FileSettings(options.settingsFile, Env().Log)
                   .GetInt("sorrel.doudizhu.backgroundMusic", 1),
               0);
     DoudizhuTable& again = Boot(options);

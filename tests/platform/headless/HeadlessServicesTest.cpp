@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/HeadlessClock.h"
@@ -12,6 +14,7 @@
 #include "platform/headless/StreamLog.h"
 #include "platform/headless/WorkerQueue.h"
 #include "support/HeadlessFixture.h"
+#include "support/PlantedFiles.h"
 
 namespace SorrelDesktop::Platform::Headless {
 namespace {
@@ -33,18 +36,25 @@ TEST(HeadlessClockTest, RealTimeMovesByItself) {
     EXPECT_THROW(clock.SetVirtualTime(10), std::logic_error);
 }
 
+// A log for the settings tests that look at no warning.
+Log& Unread() {
+    static std::ostringstream lines;
+    static StreamLog log(lines);
+    return log;
+}
+
 TEST(FileSettingsTest, ValuesSurviveASaveAndAReload) {
     Testing::TemporaryDirectory directory;
     const auto file = directory.Path() / "config" / "settings.conf";
     {
-        FileSettings settings(file);
+        FileSettings settings(file, Unread());
         EXPECT_EQ(settings.GetInt("sorrel.doudizhu.backgroundMusic", 1), 1);
         settings.SetInt("sorrel.doudizhu.backgroundMusic", 0);
         settings.SetInt("other", -42);
         EXPECT_EQ(settings.GetInt("sorrel.doudizhu.backgroundMusic", 1), 0);
         settings.Save();
     }
-    FileSettings reloaded(file);
+    FileSettings reloaded(file, Unread());
     EXPECT_EQ(reloaded.GetInt("sorrel.doudizhu.backgroundMusic", 1), 0);
     EXPECT_EQ(reloaded.GetInt("other", 0), -42);
 }
@@ -52,8 +62,8 @@ TEST(FileSettingsTest, ValuesSurviveASaveAndAReload) {
 TEST(FileSettingsTest, UnsavedValuesAreNotKept) {
     Testing::TemporaryDirectory directory;
     const auto file = directory.Path() / "settings.conf";
-    FileSettings(file).SetInt("music", 0);
-    EXPECT_EQ(FileSettings(file).GetInt("music", 1), 1);
+    FileSettings(file, Unread()).SetInt("music", 0);
+    EXPECT_EQ(FileSettings(file, Unread()).GetInt("music", 1), 1);
 }
 
 TEST(FileSettingsTest, MalformedLinesAreSkipped) {
@@ -61,7 +71,7 @@ TEST(FileSettingsTest, MalformedLinesAreSkipped) {
     const auto file = directory.Path() / "settings.conf";
     std::ofstream(file) << "good=5\nnoequals\nletters=abc\nspace= 3\nbig=99999999999\n=7\n"
                            "tail=4x\nlast=-1";
-    FileSettings settings(file);
+    FileSettings settings(file, Unread());
     EXPECT_EQ(settings.GetInt("good", 0), 5);
     EXPECT_EQ(settings.GetInt("last", 0), -1);
     for (const char* key : {"noequals", "letters", "space", "big", "", "tail"}) {
@@ -71,7 +81,7 @@ TEST(FileSettingsTest, MalformedLinesAreSkipped) {
 
 TEST(FileSettingsTest, KeysThatWouldBreakTheFileAreRefused) {
     Testing::TemporaryDirectory directory;
-    FileSettings settings(directory.Path() / "settings.conf");
+    FileSettings settings(directory.Path() / "settings.conf", Unread());
     for (const char* key : {"", "a=b", "a\nb"}) {
         EXPECT_THROW(settings.SetInt(key, 1), std::invalid_argument);
     }
@@ -80,9 +90,31 @@ TEST(FileSettingsTest, KeysThatWouldBreakTheFileAreRefused) {
 TEST(FileSettingsTest, AFailedSaveThrowsAFileError) {
     Testing::TemporaryDirectory directory;
     std::ofstream(directory.Path() / "plain") << "x";
-    FileSettings settings(directory.Path() / "plain" / "settings.conf");
+    FileSettings settings(directory.Path() / "plain" / "settings.conf", Unread());
     settings.SetInt("music", 0);
     EXPECT_THROW(settings.Save(), FileError);
+}
+
+TEST(FileSettingsTest, AFileThatCannotBeReadIsAWarningAndTheDefaults) {
+    std::vector<Testing::PlantedFile> planted = Testing::PlantedFiles();
+    planted.push_back({"a file larger than any settings", [](const std::filesystem::path& path) {
+                           std::ofstream(path)
+                               << std::string(FileSettings::MaxBytes, '#') << "\nmusic=0\n";
+                       }});
+    for (const Testing::PlantedFile& plant : planted) {
+        SCOPED_TRACE(plant.what);
+        Testing::TemporaryDirectory directory;
+        const auto file = directory.Path() / "settings.conf";
+        plant.plant(file);
+        std::ostringstream warnings;
+        StreamLog log(warnings);
+        const FileSettings settings(file, log);
+        EXPECT_EQ(settings.GetInt("music", 1), 1);
+        EXPECT_TRUE(warnings.str().starts_with("warning: ")) << warnings.str();
+        EXPECT_NE(warnings.str().find(file.string()), std::string::npos) << warnings.str();
+        EXPECT_TRUE(warnings.str().ends_with("; the default settings are used\n"))
+            << warnings.str();
+    }
 }
 
 TEST(StreamLogTest, OneLinePerMessageWithItsLevel) {

@@ -7,6 +7,7 @@
 #include "platform/headless/SoundFiles.h"
 #include "platform/headless/ZipReader.h"
 #include "support/HeadlessFixture.h"
+#include "support/PlantedFiles.h"
 
 namespace SorrelDesktop::Platform::Headless {
 namespace {
@@ -66,6 +67,11 @@ TEST_F(ZipReaderTest, FilesThatAreNoReadableZipDoNotOpen) {
     }
     EXPECT_FALSE(ZipReader::Open(directory.Path() / "missing.zip"));
     EXPECT_FALSE(ZipReader::Open(directory.Path()));
+    for (const PlantedFile& planted : PlantedFiles()) {
+        const auto path = directory.Path() / ("planted" + std::to_string(++files));
+        planted.plant(path);
+        EXPECT_FALSE(ZipReader::Open(path)) << planted.what;
+    }
 }
 
 TEST_F(ZipReaderTest, DamagedOrUnsupportedEntriesReadAsMissing) {

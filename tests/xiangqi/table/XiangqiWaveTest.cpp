@@ -6,6 +6,7 @@
 #include "WaveBytes.h"
 #include "platform/Files.h"
 #include "support/HeadlessFixture.h"
+#include "support/PlantedFiles.h"
 #include "xiangqi/table/XiangqiWave.h"
 
 namespace SorrelDesktop::Testing {
@@ -123,6 +124,12 @@ TEST_F(XiangqiWaveTest, FileSystemErrorsPassThrough) {
     EXPECT_THROW(XiangqiWave::Read((directory.Path() / "missing.wav").string()),
                  Platform::FileError);
     EXPECT_THROW(XiangqiWave::Read(directory.Path().string()), Platform::FileError);
+    int planting = 0;
+    for (const PlantedFile& planted : PlantedFiles()) {
+        const auto path = directory.Path() / ("planted" + std::to_string(++planting) + ".wav");
+        planted.plant(path);
+        EXPECT_THROW(XiangqiWave::Read(path.string()), Platform::FileError) << planted.what;
+    }
 }
 
 }  // namespace
