@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/file.h>
 #include <unistd.h>
 #include <wctype.h>
 
@@ -17,12 +16,15 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Files.h"
+
 namespace SorrelDesktop {
 
 namespace {
 
 constexpr std::string_view FilePrefix = "xiangqi-game-";
 constexpr std::string_view FileSuffix = ".txt";
+constexpr std::string_view TemporarySuffix = ".txt.tmp";
 constexpr std::string_view LegacyId = "legacy";
 constexpr std::string_view LegacyFile = "xiangqi-current-game.txt";
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
@@ -86,31 +88,6 @@ bool LetterOrDigit(char32_t c) {
     throw XiangqiHistoryError(what + ": " + std::strerror(errno));
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-
-    int Get() const { return fd; }
-
-    void Close() {
-        const int closing = fd;
-        fd = -1;
-        if (::close(closing) != 0) {
-            Fail("Could not close game record");
-        }
-    }
-
-  private:
-    int fd;
-};
-
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -124,19 +101,24 @@ void WriteAll(int fd, std::string_view bytes) {
     }
 }
 
+// Whatever was planted at the temporary path, a file or a link, is removed
+// and never written through.
 void WriteTemporary(const std::filesystem::path& path, std::string_view bytes) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.Get() < 0) {
-        Fail("Could not create game record");
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        Fail("Could not replace game record");
     }
-    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
-        Fail("Game record is in use");
+    Platform::FileDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.IsOpen()) {
+        Fail("Could not create game record");
     }
     WriteAll(file.Get(), bytes);
     if (::fsync(file.Get()) != 0) {
         Fail("Could not flush game record");
     }
-    file.Close();
+    if (!file.Close()) {
+        Fail("Could not close game record");
+    }
 }
 
 // Makes the rename itself durable; some file systems cannot sync a directory,
@@ -155,6 +137,20 @@ bool IsFile(const std::filesystem::directory_entry& entry) {
 }
 
 }  // namespace
+
+void XiangqiHistory::Open(const std::filesystem::path& directory) {
+    std::error_code ignored;
+    if (std::filesystem::create_directories(directory, ignored)) {
+        std::filesystem::permissions(directory, std::filesystem::perms::owner_all, ignored);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(FilePrefix) && name.ends_with(TemporarySuffix) &&
+            !entry.is_directory(ignored)) {
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
 
 std::filesystem::path XiangqiHistory::PathFor(const std::filesystem::path& directory,
                                               const std::string& id) {
@@ -207,25 +203,11 @@ void XiangqiHistory::Save(const std::filesystem::path& directory, const std::str
 
 std::string XiangqiHistory::Read(const std::filesystem::path& directory, const std::string& id) {
     const auto path = PathFor(directory, id);
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        Fail("Could not open game record");
-    }
-    // One byte past the limit is enough to know the record is too large.
     std::string bytes;
-    std::array<char, 65536> buffer{};
-    while (bytes.size() <= MaxBytes) {
-        const ssize_t got = ::read(file.Get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("Could not read game record");
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    try {
+        bytes = Platform::Files::ReadCapped(path, MaxBytes);
+    } catch (const Platform::FileError& error) {
+        throw XiangqiHistoryError(error.what());
     }
     if (bytes.size() > MaxBytes) {
         throw XiangqiHistoryError("棋局记录过大，无法显示。");

@@ -37,6 +37,11 @@ class XiangqiHistory {
 
     static constexpr std::size_t MaxBytes = 2097152;
 
+    // Makes the directory (private to the user) when it is missing and
+    // removes the temporary files that saves cut short in earlier runs left.
+    // Best effort: a directory that cannot be made fails later, on use.
+    static void Open(const std::filesystem::path& directory);
+
     // Writes through a temporary file, so a reader sees the old or the new record, never a mix.
     static void Save(const std::filesystem::path& directory, const std::string& id,
                      const std::string& text);

@@ -145,14 +145,8 @@ void XiangqiTable::OnCreate() {
     table = std::make_unique<XiangqiController>(engine.Application.IsAndroid());
     recordDirectory = engine.Files.DataDirectory();
     // A first run has no data directory yet; without it every save and the
-    // record list would fail. Queued ahead of every save and read, and made
-    // private as the XDG rules ask.
-    engine.Tasks.Post([directory = recordDirectory] {
-        std::error_code ignored;
-        if (std::filesystem::create_directories(directory, ignored)) {
-            std::filesystem::permissions(directory, std::filesystem::perms::owner_all, ignored);
-        }
-    });
+    // record list would fail. Queued ahead of every save and read.
+    engine.Tasks.Post([directory = recordDirectory] { XiangqiHistory::Open(directory); });
 
     HostSpeech& bridge = *host;
     table->Speak = [&bridge](const std::string& text) { bridge.Speak(text); };

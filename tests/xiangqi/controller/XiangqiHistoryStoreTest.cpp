@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PlantedFiles.h"
 #include "xiangqi/controller/XiangqiHistory.h"
 
 namespace SorrelDesktop {
@@ -68,6 +69,74 @@ TEST_F(XiangqiHistoryStore, LeftoverTemporaryFileIsOverwrittenAndNeverListed) {
     XiangqiHistory::Save(directory, "a", "标题");
     EXPECT_EQ(Names(), std::vector<std::string>{"xiangqi-game-a.txt"});
     EXPECT_EQ(XiangqiHistory::Read(directory, "a"), "标题");
+}
+
+TEST_F(XiangqiHistoryStore, APlantedFileOrLinkAtTheTemporaryPathIsNeverWrittenThrough) {
+    const fs::path outside = directory / "outside";
+    fs::create_directories(outside);
+    WriteRaw("outside/target", "untouched");
+    const struct {
+        const char* what;
+        void (*plant)(const fs::path& temporary, const fs::path& target);
+    } cases[] = {
+        {"a link to a file", [](const fs::path& temporary,
+                                const fs::path& target) { fs::create_symlink(target, temporary); }},
+        {"a link to where a file would be made",
+         [](const fs::path& temporary, const fs::path& target) {
+             fs::create_symlink(target.parent_path() / "made", temporary);
+         }},
+        {"a hard link to a file",
+         [](const fs::path& temporary, const fs::path& target) {
+             fs::create_hard_link(target, temporary);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path temporary = directory / "xiangqi-game-a.txt.tmp";
+        c.plant(temporary, outside / "target");
+        XiangqiHistory::Save(directory, "a", "标题\n你执红，红方行动，轮到你");
+        EXPECT_EQ(ReadRaw("outside/target"), "untouched");
+        EXPECT_FALSE(fs::exists(outside / "made"));
+        EXPECT_EQ(XiangqiHistory::Read(directory, "a"), "标题\n你执红，红方行动，轮到你");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory / "xiangqi-game-a.txt")));
+    }
+}
+
+TEST_F(XiangqiHistoryStore, OpeningMakesThePrivateDirectoryAndClearsLeftoverTemporaryFiles) {
+    const fs::path store = directory / "data" / "sorrel";
+    XiangqiHistory::Open(store);
+    EXPECT_EQ(fs::status(store).permissions(), fs::perms::owner_all);
+
+    const std::string record = "xiangqi-game-20240501201530123-ab.txt";
+    std::ofstream(store / record) << "标题";
+    std::ofstream(store / (record + ".tmp")) << "partial";
+    fs::create_symlink(directory / "elsewhere", store / "xiangqi-game-b.txt.tmp");
+    std::ofstream(store / "notes.txt.tmp") << "not ours";
+    fs::create_directory(store / "xiangqi-game-c.txt.tmp");
+    XiangqiHistory::Open(store);
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(store)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt.tmp", record, "xiangqi-game-c.txt.tmp"}));
+    EXPECT_EQ(XiangqiHistory::Read(store, "20240501201530123-ab"), "标题");
+}
+
+TEST_F(XiangqiHistoryStore, ARecordThatIsNoPlainFileFailsToReadWithoutWaiting) {
+    for (const Testing::PlantedFile& planted : Testing::PlantedFiles()) {
+        SCOPED_TRACE(planted.what);
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        planted.plant(directory / "xiangqi-game-odd.txt");
+        EXPECT_THROW(XiangqiHistory::Read(directory, "odd"), XiangqiHistoryError);
+        // Listed only when it looks like a file; then as unreadable.
+        for (const XiangqiHistory::Entry& entry : XiangqiHistory::List(directory)) {
+            EXPECT_EQ(entry, XiangqiHistory::Entry("odd", "棋局记录暂时无法读取，请选择重试"));
+        }
+    }
 }
 
 TEST_F(XiangqiHistoryStore, IdsThatCouldLeaveTheDirectoryAreRefused) {
