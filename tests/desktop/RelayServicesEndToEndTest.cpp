@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -107,6 +109,43 @@ TEST_F(RelayServicesEndToEndTest, TheRealEngineAnswersAreShownAndPlayed) {
         << lines[answer];
     ASSERT_LT(answer + 1, lines.size());
     EXPECT_TRUE(lines[answer + 1].starts_with("narrateXiangqi\t电脑，黑方")) << lines[answer + 1];
+    EXPECT_EQ(table.Quit(), 0);
+}
+
+TEST_F(RelayServicesEndToEndTest, AFloodingEngineIsGivenUpOnceWhileTheTableKeepsAnswering) {
+    const auto engine = directory.Path() / "flooding-engine";
+    std::ofstream(engine) << "#!/bin/sh\n"
+                             "while IFS= read -r line; do\n"
+                             "  case \"$line\" in\n"
+                             "    uci) echo uciok ;;\n"
+                             "    isready) echo readyok ;;\n"
+                             "    go*) exec yes 'info depth 1 score cp 3 pv b10c8' ;;\n"
+                             "  esac\n"
+                             "done\n";
+    std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
+    SorrelPipe table(
+        Arguments({"--xiangqi", "--engine", "fairy-stockfish", "--engine-path", engine.string()}));
+    std::vector<std::string> lines = table.Send(kRedPlaysH2E2);
+    ASSERT_LT(Find(lines, "requestXiangqiEngine\t"), lines.size());
+
+    const std::string thinking = "speakTable\t你执红，黑方行动，电脑思考中";
+    const std::string givenUp =
+        "speakTable\t皮卡鱼未能完成本次思考。棋局已保留，回车重试或返回工具。"
+        "象棋引擎输出过多。";
+    int answered = 0;
+    int toldGivenUp = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (answered < 5 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::vector<std::string> more = table.Send({"@advance 0.05", "status"});
+        // Every key is answered, whether the flood goes on or has been stopped.
+        EXPECT_EQ(std::count(more.begin(), more.end(), thinking), 1);
+        toldGivenUp += static_cast<int>(std::count(more.begin(), more.end(), givenUp));
+        if (toldGivenUp > 0) {
+            ++answered;
+        }
+    }
+    EXPECT_EQ(toldGivenUp, 1);
     EXPECT_EQ(table.Quit(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -93,6 +94,7 @@ void EngineProcess::Kill() {
 }
 
 void EngineProcess::Send(const std::string& line) {
+    sinceSend = 0;
     pendingInput += line;
     pendingInput += '\n';
     Flush();
@@ -118,10 +120,13 @@ void EngineProcess::Flush() {
 
 bool EngineProcess::Read(std::vector<std::string>& lines) {
     Flush();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::recv(channel, buffer, sizeof buffer, 0);
+    char buffer[16384];
+    for (std::size_t taken = 0; taken < MaxReadPerCall;) {
+        const ssize_t got =
+            ::recv(channel, buffer, std::min(sizeof buffer, MaxReadPerCall - taken), 0);
         if (got > 0) {
+            taken += static_cast<std::size_t>(got);
+            sinceSend += static_cast<std::size_t>(got);
             Collect(buffer, static_cast<std::size_t>(got), lines);
         } else if (got < 0 && errno == EINTR) {
             continue;
@@ -131,6 +136,7 @@ bool EngineProcess::Read(std::vector<std::string>& lines) {
             return false;
         }
     }
+    return true;
 }
 
 void EngineProcess::Collect(const char* data, std::size_t size, std::vector<std::string>& lines) {

@@ -29,11 +29,19 @@ class EngineProcess {
     // Kills the program at once, for one that is no longer trusted to quit.
     void Kill();
     // Appends the complete lines the program has written so far (without the
-    // line end); false once its output has closed.
+    // line end), taking at most MaxReadPerCall bytes; false once its output
+    // has closed.
     bool Read(std::vector<std::string>& lines);
+    // The program has written more than MaxOutputPerSend since the last line
+    // it was sent: no answer of a sound engine is that long.
+    bool Flooding() const { return sinceSend > MaxOutputPerSend; }
 
     // Lines longer than this are dropped whole.
     static constexpr std::size_t MaxLine = 64 * 1024;
+    // So that a program that writes without end cannot hold up the caller.
+    static constexpr std::size_t MaxReadPerCall = 64 * 1024;
+    // A whole search of the real engine writes some ten kilobytes.
+    static constexpr std::size_t MaxOutputPerSend = 1024 * 1024;
 
   private:
     pid_t pid = -1;
@@ -41,6 +49,7 @@ class EngineProcess {
     std::string pendingInput;
     std::string partialLine;
     bool droppingLine = false;
+    std::size_t sinceSend = 0;
 
     void Flush();
     void Collect(const char* data, std::size_t size, std::vector<std::string>& lines);

@@ -22,6 +22,7 @@ const std::string CannotStart = "象棋引擎无法启动。";
 const std::string NoResponse = "象棋引擎没有响应。";
 const std::string Crashed = "象棋引擎意外退出。";
 const std::string TimedOut = "象棋引擎思考超时。";
+const std::string Flooded = "象棋引擎输出过多。";
 const std::string NoMove = "象棋引擎没有给出着法。";
 const std::string BadMove = "象棋引擎返回的着法无效。";
 
@@ -135,6 +136,8 @@ void XiangqiEngine::Poll() {
         const auto now = Clock::now();
         if (!open) {
             Lose(Crashed);
+        } else if (process->Flooding()) {
+            Lose(Flooded);
         } else if (!ready && now > readyDeadline) {
             Lose(NoResponse);
         } else if (search && now > search->Deadline) {

@@ -56,8 +56,9 @@ class XiangqiEngine {
     // unless it is abandoned first.
     bool Request(const std::string& request);
     void Cancel();
-    // Reads the engine's output, gives up on an engine that overran its time
-    // and delivers the answers that are ready. Never blocks.
+    // Reads a bounded part of the engine's output, gives up on an engine
+    // that overran its time or floods its output, and delivers the answers
+    // that are ready. Never blocks.
     void Poll();
     // A request is waiting for its answer.
     bool Busy() const;

@@ -180,6 +180,32 @@ TEST(XiangqiEngine, OverlongGarbageLineIsSkipped) {
     EXPECT_EQ(host.Next(), "answer:2:b9c7");
 }
 
+TEST(XiangqiEngine, FloodingEngineIsGivenUpWhileFramesGoOn) {
+    struct Case {
+        const char* Why;
+        const char* OnGo;
+        const char* OnIsReady;
+    };
+    const Case cases[] = {
+        {"endless lines in its search", "exec yes 'info depth 1 score cp 3 pv b10c8'",
+         "echo readyok"},
+        {"endless lines instead of readyok", "echo 'bestmove b10c8'", "exec yes"},
+        {"one endless line", "exec cat /dev/zero", "echo readyok"},
+    };
+    for (const auto& [why, onGo, onIsReady] : cases) {
+        SCOPED_TRACE(why);
+        FakeEngine fake(onGo, onIsReady);
+        EngineHarness host(fake.Path());
+        host.Engine.Request("2:0:h2e2");
+        // Each frame returns while the output still pours in, until the flood is noticed.
+        EXPECT_EQ(host.Next(), "answer:2:error 象棋引擎输出过多。");
+        EXPECT_FALSE(host.Engine.Busy());
+        // Said once: the killed engine owes nothing more.
+        host.Frames(100ms);
+        EXPECT_TRUE(host.Answers.empty());
+    }
+}
+
 TEST(XiangqiEngine, EngineIsStartedAgainAfterItDied) {
     // The first engine dies in its search; the second one answers.
     FakeEngine fake(
