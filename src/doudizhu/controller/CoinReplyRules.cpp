@@ -14,6 +14,10 @@ bool SeatOrNone(int seat) {
     return seat >= -1 && seat <= 2;
 }
 
+bool Within(std::int64_t value, std::int64_t most) {
+    return value >= 0 && value <= most;
+}
+
 bool HoldsNoCards(const std::vector<std::int32_t>& cards) {
     return std::all_of(cards.begin(), cards.end(), [](std::int32_t n) { return n == 0; });
 }
@@ -31,6 +35,14 @@ std::size_t Units(const std::string& text) {
 }
 
 }  // namespace
+
+bool CoinReplyRules::ValidBalance(std::int64_t coins) {
+    return Within(coins, MaxBalance);
+}
+
+bool CoinReplyRules::ValidCoinReceipt(const CoinReceipt& r) {
+    return ValidCoinState(r.game) && ValidBalance(r.coins);
+}
 
 bool CoinReplyRules::ValidCoinMove(const std::optional<CoinMove>& m, int player) {
     if (player == -1) {
@@ -52,6 +64,12 @@ bool CoinReplyRules::ValidCoinState(const std::optional<CoinState>& g) {
     if (g->phase < 1 || g->phase > 5 || g->turn < 0 || g->turn > 2) {
         return false;
     }
+    if (!Within(g->baseScore, MaxBaseScore) || !Within(g->highBid, MaxBid) ||
+        !Within(g->bidCount, MaxBidCount) || !Within(g->passCount, MaxPassCount) ||
+        !Within(g->doubleCount, MaxDoubleCount) || !Within(g->bombCount, MaxBombCount) ||
+        !Within(g->rocketCount, MaxRocketCount)) {
+        return false;
+    }
     if (g->phase == DoudizhuGame::PREVIEW &&
         (g->previewUntilMs < 1 || g->previewRemainingMs < 0 || g->previewRemainingMs > 20000)) {
         return false;
@@ -67,6 +85,11 @@ bool CoinReplyRules::ValidCoinState(const std::optional<CoinState>& g) {
         }
     }
     if (g->doubleChoices.size() != 3 || g->playCounts.size() != 3 || g->deltas.size() != 3) {
+        return false;
+    }
+    if (!std::all_of(g->deltas.begin(), g->deltas.end(), [](std::int64_t change) {
+            return change >= -MaxRoundChange && change <= MaxRoundChange;
+        })) {
         return false;
     }
     return ValidCoinMove(g->target, g->targetPlayer) && ValidCoinMove(g->lastPlay, g->lastPlayer);
@@ -85,7 +108,7 @@ bool CoinReplyRules::ValidComputerSteps(const CoinReceipt& reply, const Steps& f
     const CoinReceipt* previous = &reply;
     for (const std::optional<CoinReceipt>& step : *following) {
         if (!step || !step->ok || step->online || step->pipelineVersion != 0 ||
-            !ValidCoinState(step->game) || step->roundId != reply.roundId ||
+            !ValidCoinReceipt(*step) || step->roundId != reply.roundId ||
             static_cast<std::int64_t>(step->revision) !=
                 static_cast<std::int64_t>(previous->revision) + 1 ||
             !step->event) {
@@ -127,7 +150,7 @@ bool CoinReplyRules::ValidLobby(CoinReply& r) {
     if (!r.online || r.tables.empty() || r.tables.size() > 100) {
         return false;
     }
-    if (r.tableId < 0 || r.tableId > 100 || r.eventSeq < 0) {
+    if (r.tableId < 0 || r.tableId > 100 || r.eventSeq < 0 || !ValidBalance(r.coins)) {
         return false;
     }
     for (const std::optional<LobbyTable>& table : r.tables) {

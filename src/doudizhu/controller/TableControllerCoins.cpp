@@ -97,7 +97,7 @@ void TableController::AcceptCoinReceipt(
         }
     }
     CoinBusy = false;
-    if (!CoinReplyRules::ValidCoinState(reply.game)) {
+    if (!CoinReplyRules::ValidCoinReceipt(reply)) {
         CoinFailure(reply, now);
         return;
     }

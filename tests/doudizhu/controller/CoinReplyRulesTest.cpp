@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoinBuilders.h"
@@ -114,6 +118,79 @@ TEST(CoinReplyRules, StateRules) {
     EXPECT_FALSE(CoinReplyRules::ValidCoinState(std::nullopt));
 }
 
+// Each count at the most a real round can show (one bid per seat and deal,
+// two passes end a trick, one doubling choice per seat, thirteen ranks of
+// four, one pair of jokers), just past it, below zero and at the ends of its
+// type, in either edition.
+TEST(CoinReplyRules, CountsNoRoundCanHaveAreInvalid) {
+    struct Count {
+        const char* name;
+        std::int32_t most;
+        std::int32_t CoinState::*field;
+    };
+    const Count counts[] = {
+        {"highBid", 3, &CoinState::highBid},       {"bidCount", 3, &CoinState::bidCount},
+        {"passCount", 2, &CoinState::passCount},   {"doubleCount", 3, &CoinState::doubleCount},
+        {"bombCount", 13, &CoinState::bombCount},  {"rocketCount", 1, &CoinState::rocketCount},
+        {"baseScore", 100, &CoinState::baseScore},
+    };
+    const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    for (const int edition : {1, 2}) {
+        for (const Count& count : counts) {
+            for (const auto& [value, valid] :
+                 std::vector<std::pair<std::int32_t, bool>>{{0, true},
+                                                            {count.most, true},
+                                                            {count.most + 1, false},
+                                                            {-1, false},
+                                                            {lowest, false},
+                                                            {highest, false}}) {
+                SCOPED_TRACE(std::string(count.name) + " " + std::to_string(value) + ", edition " +
+                             std::to_string(edition));
+                CoinState state = StateBuilder();
+                state.rulesVersion = edition;
+                state.*count.field = value;
+                EXPECT_EQ(CoinReplyRules::ValidCoinState(state), valid);
+            }
+        }
+    }
+    // The 38400 is 100 × 3 × 64, won from both farmers.
+    for (const auto& [change, valid] : std::vector<std::pair<std::int64_t, bool>>{
+             {38400, true},
+             {-38400, true},
+             {38401, false},
+             {-38401, false},
+             {std::numeric_limits<std::int64_t>::min(), false},
+             {std::numeric_limits<std::int64_t>::max(), false}}) {
+        for (std::size_t seat = 0; seat < 3; ++seat) {
+            SCOPED_TRACE("delta " + std::to_string(change) + " of seat " + std::to_string(seat));
+            CoinState state = StateBuilder();
+            state.deltas[seat] = change;
+            EXPECT_EQ(CoinReplyRules::ValidCoinState(state), valid);
+        }
+    }
+}
+
+TEST(CoinReplyRules, ABalanceNoPlayerCanHoldMakesAReceiptInvalid) {
+    const CoinReceipt fine = Receipt(2, StateBuilder());
+    for (const auto& [coins, valid] : std::vector<std::pair<std::int64_t, bool>>{
+             {0, true},
+             {9007199254740991, true},
+             {9007199254740992, false},
+             {-1, false},
+             {-2147483647, false},
+             {std::numeric_limits<std::int64_t>::min(), false}}) {
+        SCOPED_TRACE(coins);
+        CoinReceipt receipt = fine;
+        receipt.coins = coins;
+        EXPECT_EQ(CoinReplyRules::ValidBalance(coins), valid);
+        EXPECT_EQ(CoinReplyRules::ValidCoinReceipt(receipt), valid);
+    }
+    CoinReceipt broken = fine;
+    broken.game->bombCount = -1;
+    EXPECT_FALSE(CoinReplyRules::ValidCoinReceipt(broken));
+}
+
 // A play reply whose state leaves seat 1 to act, followed by `steps`.
 struct StepsFixture {
     StepsFixture() {
@@ -169,6 +246,7 @@ TEST(CoinReplyRules, FollowingStepRules) {
         {"step without an event", [](auto&, auto& s) { s[0]->event.reset(); }, false},
         {"step of kind start", [](auto&, auto& s) { s[0]->event->kind = "start"; }, false},
         {"step with an invalid state", [](auto&, auto& s) { s[1]->game->turn = 4; }, false},
+        {"step with a negative balance", [](auto&, auto& s) { s[1]->coins = -1; }, false},
         {"absent step", [](auto&, auto& s) { s[1].reset(); }, false},
         {"reply with an invalid state", [](auto& r, auto&) { r.game->phase = 0; }, false},
         {"pipeline 3", [](auto& r, auto&) { r.pipelineVersion = 3; }, false},
@@ -231,6 +309,12 @@ TEST(CoinReplyRules, OnlineReplyRules) {
         {"count 4", [](CoinReply& r) { r.tables[0]->count = 4; }, false},
         {"table 101", [](CoinReply& r) { r.tableId = 101; }, false},
         {"event number -1", [](CoinReply& r) { r.eventSeq = -1; }, false},
+        {"a negative balance", [](CoinReply& r) { r.coins = -2147483647; }, false},
+        {"a balance past 2^53 - 1", [](CoinReply& r) { r.coins = 9007199254740992; }, false},
+        {"no round, a negative balance",
+         [](CoinReply& r) { r.roundId.clear(), r.game.reset(), r.coins = -1; }, false},
+        {"a bomb count below zero",
+         [](CoinReply& r) { r.game->bombCount = std::numeric_limits<std::int32_t>::min(); }, false},
         {"seat 3", [](CoinReply& r) { r.seat = 3; }, false},
         {"token of 31", [](CoinReply& r) { r.seatToken.pop_back(); }, false},
         {"token of 32 Chinese characters",

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -524,6 +526,77 @@ TEST_F(CoinRoundTest, TheResultTellsTheCoinChangeAndBalance) {
     EXPECT_EQ(Last(), "你赢了。获得40金币，余额5040金币。回车再来一局。");
     EXPECT_EQ(table->CoinDelta, 40);
     EXPECT_EQ(sequences.back().back(), AudioCue("", "win"));
+}
+
+TEST_F(CoinRoundTest, ChangesAndBalancesAtTheirLimitsAreToldInFull) {
+    struct Case {
+        int winner;
+        std::int64_t delta;
+        std::int64_t coins;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {0, 38400, 9007199254740991,
+         "你赢了。获得38400金币，余额9007199254740991金币。回车再来一局。"},
+        {1, -38400, 0, "你输了。扣除38400金币，余额0金币。回车再来一局。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heard);
+        OpenTable();
+        Begin(PlayerLeads().Hand(0, "3"));
+        PlayLowest();
+        CoinReceipt reply = Receipt(
+            2, PlayerLeads().Hand(0, "").Won(c.winner, c.delta).Target(0, Combination("3", 1, 0)),
+            Event("play", 0, 0, "3"));
+        reply.coins = c.coins;
+        Answer(reply);
+        EXPECT_EQ(Last(), c.heard);
+    }
+}
+
+// Values past what a real round can have are never said nor computed with:
+// the player hears the retry sentence and the round stays as it was.
+TEST_F(CoinRoundTest, ValuesNoRoundCanHaveAreAFailureThatMayBeRetried) {
+    struct Case {
+        const char* what;
+        void (*change)(CoinReceipt&);
+    };
+    const Case cases[] = {
+        {"a coin change of -2^63",
+         [](CoinReceipt& r) { r.game->deltas[0] = std::numeric_limits<std::int64_t>::min(); }},
+        {"a balance of -2147483647", [](CoinReceipt& r) { r.coins = -2147483647; }},
+        {"a bomb count of -2^31",
+         [](CoinReceipt& r) { r.game->bombCount = std::numeric_limits<std::int32_t>::min(); }},
+        {"a negative rocket count", [](CoinReceipt& r) { r.game->rocketCount = -1; }},
+        {"a negative double count", [](CoinReceipt& r) { r.game->doubleCount = -1; }},
+        {"a bid of 2147483647",
+         [](CoinReceipt& r) { r.game->highBid = std::numeric_limits<std::int32_t>::max(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        ids.clear();
+        OpenTable();
+        Begin(PlayerLeads().Hand(0, "3"));
+        PlayLowest();
+        const std::string play = sent.back();
+        const std::size_t heard = spoken.size();
+        CoinReceipt reply =
+            Receipt(2, PlayerLeads().Hand(0, "").Won(0, 40).Target(0, Combination("3", 1, 0)),
+                    Event("play", 0, 0, "3"));
+        c.change(reply);
+        Answer(reply);
+        EXPECT_THAT(std::vector<std::string>(spoken.begin() + static_cast<std::ptrdiff_t>(heard),
+                                             spoken.end()),
+                    ElementsAre("金币同步失败。确认重试或返回。"));
+        EXPECT_TRUE(table->CoinRetry);
+        EXPECT_EQ(table->CoinBalance, 5000);
+        EXPECT_EQ(table->CoinDelta, 0);
+        EXPECT_EQ(game->phase, DoudizhuGame::PLAY);
+        EXPECT_EQ(game->hands[0], Cards("3"));
+        Do("confirm");
+        EXPECT_EQ(sent.back(), play);
+    }
 }
 
 TEST_F(CoinRoundTest, AnOnlineStateIsMirroredWithItsVoices) {

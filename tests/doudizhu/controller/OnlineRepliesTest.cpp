@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -422,6 +423,33 @@ TEST_F(OnlineRepliesTest, TheResultTellsTheCoinsAndReturnsToTheSeatedScreen) {
     CoinState end = OnlineState().Landlord(-1).Won(-1, 0);
     Poll(RoundReply(3, end));
     EXPECT_EQ(Last(), "本局已结束。");
+}
+
+TEST_F(OnlineRepliesTest, AResultNoRoundCanHaveIsNotToldAndTheTableIsKept) {
+    const struct {
+        const char* what;
+        std::int64_t delta;
+        std::int64_t coins;
+    } cases[] = {
+        {"a coin change of -2^63", std::numeric_limits<std::int64_t>::min(), 8000},
+        {"a balance of -2147483647", -40, -2147483647},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seated(OnlineState().Phase(DoudizhuGame::PLAY).Turn(0).Landlord(0));
+        const std::int64_t balance = table->CoinBalance;
+        const std::size_t heard = spoken.size();
+        CoinReply reply = RoundReply(2, OnlineState().Landlord(0).Won(1, 0));
+        reply.game->deltas[0] = c.delta;
+        reply.coins = c.coins;
+        Poll(reply);
+        EXPECT_THAT(std::vector<std::string>(spoken.begin() + static_cast<std::ptrdiff_t>(heard),
+                                             spoken.end()),
+                    ElementsAre("联网同步暂未完成。正在重新连接，牌桌已保留。"));
+        EXPECT_EQ(table->CoinBalance, balance);
+        EXPECT_EQ(game->phase, DoudizhuGame::PLAY);
+        EXPECT_EQ(table->TableId, 3);
+    }
 }
 
 TEST_F(OnlineRepliesTest, AFinishingEventAndTheEndInOneReplySoundTheResultOnce) {
