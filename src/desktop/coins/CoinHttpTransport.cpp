@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -15,10 +17,14 @@ using Json = nlohmann::ordered_json;
 constexpr const char* JsonType = "application/json; charset=utf-8";
 // The server refuses longer names.
 constexpr std::size_t MaxNicknameBytes = 64;
+// Far beyond the longest reply of the coin service (a full lobby of 100
+// tables); a longer one is not read to its end.
+constexpr std::size_t MaxReplyBytes = 1024 * 1024;
 
 // The messages end without a full stop: the table adds its own sentence end.
 constexpr const char* Unreachable = "无法连接金币服务，请检查网络";
 constexpr const char* Busy = "金币服务暂时不可用，请稍后";
+constexpr const char* InvalidReply = "金币服务的答复无效";
 
 // The string field of a JSON object, or "".
 std::string TextField(const Json& object, const char* key) {
@@ -47,6 +53,66 @@ std::string NetworkFailure(const std::string& request, httplib::Error error) {
         return Failure(request, "金币服务的证书无法验证", false);
     }
     return Failure(request, Unreachable, true);
+}
+
+// What the server answered to one POST: status 0 when nothing usable came.
+struct ServerAnswer {
+    int status = 0;
+    httplib::Error error = httplib::Error::Success;
+    // The body of a 200 or 201, the only ones read.
+    std::string body;
+    bool tooLarge = false;
+};
+
+bool BodyWanted(int status) {
+    return status == 200 || status == 201;
+}
+
+// Reads at most MaxReplyBytes of the body, so that a reply of any size
+// (endless, or with a length announced beyond the limit) ends the reading
+// early and keeps memory small.
+ServerAnswer Post(httplib::ClientImpl& client, const std::string& path,
+                  const httplib::Headers& headers, const std::string& body) {
+    httplib::Request request;
+    request.method = "POST";
+    request.path = path;
+    request.headers = headers;
+    request.headers.emplace("Content-Type", JsonType);
+    request.body = body;
+    ServerAnswer answer;
+    request.response_handler = [&answer](const httplib::Response& response) {
+        answer.status = response.status;
+        if (!BodyWanted(response.status)) {
+            return false;
+        }
+        std::uint64_t announced = 0;
+        const std::string length = response.get_header_value("Content-Length");
+        const char* end = length.data() + length.size();
+        if (!length.empty() && std::from_chars(length.data(), end, announced).ptr == end &&
+            announced > MaxReplyBytes) {
+            answer.tooLarge = true;
+            return false;
+        }
+        return true;
+    };
+    request.content_receiver = [&answer](const char* data, std::size_t size, std::uint64_t,
+                                         std::uint64_t) {
+        if (size > MaxReplyBytes - answer.body.size()) {
+            answer.tooLarge = true;
+            return false;
+        }
+        answer.body.append(data, size);
+        return true;
+    };
+    httplib::Response response;
+    httplib::Error error = httplib::Error::Success;
+    const bool whole = client.send(request, response, error);
+    // A status whose body was left unread on purpose is an answer all the same.
+    if (!whole && !answer.tooLarge && (answer.status == 0 || BodyWanted(answer.status))) {
+        answer.status = 0;
+        answer.error = error;
+    }
+    return answer;
 }
 
 bool Overloaded(int status) {
@@ -164,26 +230,28 @@ std::string CoinHttpTransport::Exchange(const std::string& request) {
     }
     const httplib::Headers headers{
         {"Authorization", "Bearer " + account->account + "." + account->token}};
-    const httplib::Result result =
-        client->Post((address.path + "/v1/coins").c_str(), headers, request, JsonType);
-    if (!result) {
-        return NetworkFailure(request, result.error());
+    const ServerAnswer answer = Post(*client, address.path + "/v1/coins", headers, request);
+    if (answer.status == 0) {
+        return NetworkFailure(request, answer.error);
     }
-    switch (result->status) {
+    if (answer.tooLarge) {
+        return Failure(request, InvalidReply, true);
+    }
+    switch (answer.status) {
         case 200: {
             // Anything else would leave the table waiting for its reply.
-            const Json reply = Json::parse(result->body, nullptr, false);
+            const Json reply = Json::parse(answer.body, nullptr, false);
             return reply.is_object() && TextField(reply, "requestId") == RequestId(request)
-                       ? result->body
-                       : Failure(request, "金币服务的答复无效", true);
+                       ? answer.body
+                       : Failure(request, InvalidReply, true);
         }
         case 401:
             return Failure(request, "金币服务不认可本机账号", false);
         case 413:
             return Failure(request, "金币请求过长", false);
         default:
-            return Overloaded(result->status) ? Failure(request, Busy, true)
-                                              : Failure(request, "金币服务拒绝了请求", false);
+            return Overloaded(answer.status) ? Failure(request, Busy, true)
+                                             : Failure(request, "金币服务拒绝了请求", false);
     }
 }
 
@@ -204,31 +272,40 @@ std::optional<std::string> CoinHttpTransport::EnsureAccount(const std::string& r
     if (account) {
         return std::nullopt;
     }
+    if (!unsaved) {
+        if (std::optional<std::string> failure = Register(request)) {
+            return failure;
+        }
+    }
+    try {
+        accountFile->Store(address.Key(), *unsaved);
+    } catch (const CoinAccountFileError&) {
+        // An account that is not kept would lose its coins when sorrel ends;
+        // it stays in memory, so that a retry stores it rather than
+        // registering yet another one.
+        return Failure(request, "无法保存本机金币账号", true);
+    }
+    account = std::exchange(unsaved, std::nullopt);
+    return std::nullopt;
+}
 
+std::optional<std::string> CoinHttpTransport::Register(const std::string& request) {
     const Json body{{"nickname", ShortNickname(settings.nickname)}};
-    const httplib::Result result =
-        client->Post((address.path + "/v1/register").c_str(), body.dump(), JsonType);
-    if (!result) {
-        return NetworkFailure(request, result.error());
+    const ServerAnswer answer = Post(*client, address.path + "/v1/register", {}, body.dump());
+    if (answer.status == 0) {
+        return NetworkFailure(request, answer.error);
     }
-    if (result->status != 201) {
-        return Overloaded(result->status) ? Failure(request, Busy, true)
-                                          : Failure(request, "金币服务拒绝注册本机账号", false);
+    if (answer.status != 201) {
+        return Overloaded(answer.status) ? Failure(request, Busy, true)
+                                         : Failure(request, "金币服务拒绝注册本机账号", false);
     }
-    const Json made = Json::parse(result->body, nullptr, false);
+    const Json made = answer.tooLarge ? Json() : Json::parse(answer.body, nullptr, false);
     if (!made.is_object() || !made.contains("account") || !made.contains("token") ||
         !Hex(made.at("account"), 32) || !Hex(made.at("token"), 64)) {
         return Failure(request, "金币服务的注册答复无效", true);
     }
-    const CoinAccountFile::Account registered{made.at("account").get<std::string>(),
-                                              made.at("token").get<std::string>()};
-    try {
-        accountFile->Store(address.Key(), registered);
-    } catch (const CoinAccountFileError&) {
-        // An account that is not kept would lose its coins when sorrel ends.
-        return Failure(request, "无法保存本机金币账号", true);
-    }
-    account = registered;
+    unsaved = CoinAccountFile::Account{made.at("account").get<std::string>(),
+                                       made.at("token").get<std::string>()};
     return std::nullopt;
 }
 

@@ -62,6 +62,9 @@ class CoinHttpTransport {
     // The account at this server, registered when there is none; a failure
     // reply for the request when that cannot be done.
     std::optional<std::string> EnsureAccount(const std::string& request);
+    // A new account at this server into `unsaved`; a failure reply for the
+    // request when the server gives none.
+    std::optional<std::string> Register(const std::string& request);
 
     CoinHttpTransportSettings settings;
     ReplyHandler onReply;
@@ -69,6 +72,8 @@ class CoinHttpTransport {
     // Known once the first request needs it.
     std::optional<CoinAccountFile> accountFile;
     std::optional<CoinAccountFile::Account> account;
+    // Registered, but not yet kept in the account file.
+    std::optional<CoinAccountFile::Account> unsaved;
     std::unique_ptr<httplib::ClientImpl> client;
 
     std::mutex mutex;

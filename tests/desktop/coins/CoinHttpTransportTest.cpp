@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -291,6 +296,163 @@ TEST_F(CoinHttpTransportTest, AnswersTheTableCouldNotTakeBecomeFailuresOfTheRequ
         fake.stop();
         serving.join();
     }
+}
+
+// A coin server on loopback that registers every caller and answers each
+// coin request with `answer`, given the request's identifier.
+class FakeCoinServer {
+  public:
+    explicit FakeCoinServer(
+        std::function<void(const std::string& requestId, httplib::Response&)> answerCoins)
+        : answer(std::move(answerCoins)) {
+        server.Post("/v1/register", [this](const httplib::Request&, httplib::Response& response) {
+            ++registrations;
+            response.status = 201;
+            response.set_content(nlohmann::json{{"ok", true},
+                                                {"account", std::string(32, 'a')},
+                                                {"token", std::string(64, 'b')}}
+                                     .dump(),
+                                 "application/json");
+        });
+        server.Post("/v1/coins",
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        answer(RequestId(request.body), response);
+                    });
+        port = server.bind_to_any_port("127.0.0.1");
+        serving = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~FakeCoinServer() {
+        server.stop();
+        serving.join();
+    }
+    FakeCoinServer(const FakeCoinServer&) = delete;
+    FakeCoinServer& operator=(const FakeCoinServer&) = delete;
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    std::atomic<int> registrations{0};
+
+  private:
+    std::function<void(const std::string&, httplib::Response&)> answer;
+    httplib::Server server;
+    int port = 0;
+    std::thread serving;
+};
+
+// A carried-out reply to the request, padded with spaces to `size` bytes.
+std::string Answered(const std::string& requestId, std::size_t size) {
+    std::string reply = nlohmann::json{{"ok", true}, {"requestId", requestId}}.dump();
+    reply.resize(std::max(size, reply.size()), ' ');
+    return reply;
+}
+
+TEST_F(CoinHttpTransportTest, AReplyPastOneMebibyteIsInvalidAndNotReadToItsEnd) {
+    constexpr std::size_t mebibyte = 1024 * 1024;
+    const struct {
+        const char* why;
+        std::function<void(const std::string&, httplib::Response&)> oversized;
+        bool taken;
+    } cases[] = {
+        {"exactly one mebibyte",
+         [](const std::string& id, httplib::Response& response) {
+             response.set_content(Answered(id, mebibyte), "application/json");
+         },
+         true},
+        {"one byte more",
+         [](const std::string& id, httplib::Response& response) {
+             response.set_content(Answered(id, mebibyte + 1), "application/json");
+         },
+         false},
+        {"a reply without end",
+         [](const std::string& id, httplib::Response& response) {
+             response.set_chunked_content_provider(
+                 "application/json", [id](std::size_t offset, httplib::DataSink& sink) {
+                     const std::string piece =
+                         offset == 0 ? Answered(id, 0) : std::string(65536, ' ');
+                     return sink.write(piece.data(), piece.size());
+                 });
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::atomic<int> asked{0};
+        FakeCoinServer fake([&](const std::string& id, httplib::Response& response) {
+            if (asked++ == 0) {
+                c.oversized(id, response);
+            } else {
+                response.set_content(Answered(id, 0), "application/json");
+            }
+        });
+        std::filesystem::remove_all(AccountFile("阿明").parent_path());
+        CoinHttpTransportSettings settings;
+        settings.url = fake.Url();
+        auto transport = Transport("阿明", settings);
+
+        const std::string list = Online("online.list");
+        const CoinReply reply = Exchange(*transport, "阿明", list);
+        EXPECT_EQ(reply.requestId, RequestId(list));
+        EXPECT_EQ(reply.ok, c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(reply.retry);
+            EXPECT_EQ(reply.message, "金币服务的答复无效");
+        }
+        // The same transport goes on with the next request.
+        const std::string again = Online("online.list");
+        EXPECT_TRUE(Exchange(*transport, "阿明", again).ok);
+        transport.reset();
+        EXPECT_EQ(fake.registrations, 1);
+    }
+}
+
+// Files this process writes stop at `bytes`, as on a full disk.
+class FullDisk {
+  public:
+    explicit FullDisk(rlim_t bytes) : handler(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDisk() { Free(); }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    void Free() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, handler);
+    }
+
+  private:
+    void (*handler)(int);
+    rlimit saved{};
+};
+
+TEST_F(CoinHttpTransportTest, AnAccountThatCannotBeSavedIsSaidAndNeverRegisteredTwice) {
+    FakeCoinServer fake([](const std::string& id, httplib::Response& response) {
+        response.set_content(Answered(id, 0), "application/json");
+    });
+    CoinHttpTransportSettings settings;
+    settings.url = fake.Url();
+    auto transport = Transport("阿明", settings);
+
+    FullDisk disk(16);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string list = Online("online.list");
+        const CoinReply reply = Exchange(*transport, "阿明", list);
+        EXPECT_EQ(reply.requestId, RequestId(list));
+        EXPECT_FALSE(reply.ok);
+        EXPECT_TRUE(reply.retry);
+        EXPECT_EQ(reply.message, "无法保存本机金币账号");
+    }
+    disk.Free();
+    EXPECT_TRUE(Exchange(*transport, "阿明", Online("online.list")).ok);
+    EXPECT_EQ(fake.registrations, 1);
+    const std::optional<CoinAccountFile::Account> kept =
+        CoinAccountFile(AccountFile("阿明")).Find(CoinServerAddress::Parse(fake.Url()).Key());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->account, std::string(32, 'a'));
 }
 
 TEST_F(CoinHttpTransportTest, TwoMachinesMeetAtOneOnlineTable) {
