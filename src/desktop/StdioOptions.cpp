@@ -9,12 +9,6 @@
 
 namespace SorrelDesktop::Desktop {
 
-namespace {
-
-constexpr int kMaxScreenSide = 65535;
-
-}  // namespace
-
 std::optional<std::int64_t> ParseInt64(const std::string& text) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -115,7 +109,7 @@ std::string Usage() {
            "  --clock manual          virtual time from 0, moved only by @advance (default)\n"
            "  --clock real            real time; frames run at the table's frame rate\n"
            "  --touch                 the touch platform: touch wording, no key map\n"
-           "  --screen W H            screen size in pixels (default 1280 720)\n"
+           "  --screen W H            screen size in pixels, 8192 at most (default 1280 720)\n"
            "  --coins pipe            coin requests printed, replies read as coins: lines\n"
            "                          (default)\n"
            "  --coins embedded        coin requests also answered by the in-process coin\n"
@@ -136,7 +130,7 @@ std::string Usage() {
            "  @focus true|false       the focus notice\n"
            "  @key NAME [ctrl] [shift] [alt]   a key press (SDL key names: Return, Left, F2,\n"
            "                          A, Keypad Enter, ...); @keyup NAME its release\n"
-           "  @screen W H             a new screen size\n"
+           "  @screen W H             a new screen size, 8192 at most\n"
            "  @screenshot PATH        draw the table once and write it as a PNG file\n"
            "  @quit                   destroy the table and exit; so does the end of input\n"
            "\n"
@@ -156,7 +150,8 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
     auto screenSide = [&](const std::string& option) {
         const auto side = ParseInt32(value(option));
         if (!side || *side < 1 || *side > kMaxScreenSide) {
-            throw std::invalid_argument(option + " takes two whole numbers from 1 to 65535");
+            throw std::invalid_argument(option + " takes two whole numbers from 1 to " +
+                                        std::to_string(kMaxScreenSide));
         }
         return *side;
     };

@@ -10,6 +10,10 @@
 
 namespace SorrelDesktop::Desktop {
 
+// The widest and tallest screen --screen and @screen accept: beyond any real
+// screen, and a screenshot of it still fits in memory.
+constexpr int kMaxScreenSide = 8192;
+
 // The command line of `sorrel`.
 struct StdioOptions {
     std::string host = "terminal";

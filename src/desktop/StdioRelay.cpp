@@ -115,7 +115,8 @@ bool StdioRelay::Control(const std::string& line) {
     } else if (word == "@screen") {
         const auto width = words.size() == 3 ? ParseInt32(words[1]) : std::nullopt;
         const auto height = words.size() == 3 ? ParseInt32(words[2]) : std::nullopt;
-        if (!width || !height || *width < 1 || *height < 1 || *width > 65535 || *height > 65535) {
+        if (!width || !height || *width < 1 || *height < 1 || *width > kMaxScreenSide ||
+            *height > kMaxScreenSide) {
             bad();
         } else {
             platform.Screen.Resize(*width, *height);

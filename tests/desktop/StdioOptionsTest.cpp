@@ -49,6 +49,8 @@ TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
         {"--screen", "0", "720"},
         {"--screen", "1280"},
         {"--screen", "a", "b"},
+        {"--host", "stdio", "--screen", "8193", "720"},
+        {"--host", "stdio", "--screen", "720", "65535"},
         {"--coins", "remote"},
         {"--engine", "uci"},
         {"--volume"},
@@ -57,6 +59,9 @@ TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
     for (const auto& arguments : cases) {
         EXPECT_THROW(ParseOptions(arguments), std::invalid_argument) << arguments[0];
     }
+    const StdioOptions largest = ParseOptions({"--host", "stdio", "--screen", "8192", "8192"});
+    EXPECT_EQ(largest.width, 8192);
+    EXPECT_EQ(largest.height, 8192);
 }
 
 TEST(StdioOptionsTest, IntegersParseOnlyInTheirOwnForm) {

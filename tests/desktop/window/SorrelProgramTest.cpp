@@ -73,6 +73,33 @@ TEST(SorrelProgramTest, TheRelayWritesScreenshotsOfTheTable) {
     EXPECT_EQ(pixels[felt + 2], 0x36);
 }
 
+TEST(SorrelProgramTest, ScreensAndScreenshotsLargerThanARealScreenAreRefused) {
+    const Testing::TemporaryDirectory directory;
+    const auto picture = directory.Path() / "table.png";
+    ASSERT_EQ(RunWithoutDisplay(directory.Path(), "--host stdio --screen 720 1280 --seed 7",
+                                "@screen 8193 8193\n@screen 720 65535\n@frames 2\n@screenshot " +
+                                    picture.string() + "\n@quit\n"),
+              0)
+        << Read(directory.Path() / "err");
+    const std::string warnings = Read(directory.Path() / "err");
+    for (const char* line : {"@screen 8193 8193", "@screen 720 65535"}) {
+        EXPECT_NE(warnings.find(std::string("warning: control line ignored: ") + line + "\n"),
+                  std::string::npos)
+            << warnings;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, picture.c_str()), 0);
+    EXPECT_EQ(image.width, 720u);
+    EXPECT_EQ(image.height, 1280u);
+    png_image_free(&image);
+
+    EXPECT_EQ(RunWithoutDisplay(directory.Path(), "--host stdio --screen 8193 720", "@quit\n"), 2);
+    EXPECT_TRUE(Read(directory.Path() / "err")
+                    .starts_with("error: --screen takes two whole numbers from 1 to 8192\n"));
+}
+
 TEST(SorrelProgramTest, AScreenshotLineWithoutAPathIsIgnoredWithAWarning) {
     const Testing::TemporaryDirectory directory;
     ASSERT_EQ(RunWithoutDisplay(directory.Path(), "--host stdio", "@screenshot\n@quit\n"), 0);
