@@ -25,6 +25,10 @@ class XiangqiGame {
     std::string Result;
 
     explicit XiangqiGame(bool humanRed);
+    // A game from a position text that can be played out: both kings, every
+    // piece on a point it can reach, the side not to move out of check and
+    // the side to move with a move. Throws std::invalid_argument otherwise.
+    XiangqiGame(bool humanRed, const std::string& position);
 
     static bool Red(char p);
     static int Square(char file, char rank);
@@ -41,6 +45,10 @@ class XiangqiGame {
     // Temporarily makes the move on Board to test the mover's king.
     bool Legal(int from, int to);
     std::vector<std::string> LegalMoves();
+    // The squares of the pieces of one colour that could take a piece of the
+    // other colour standing on `square`; for an empty point or a piece of that
+    // colour (its defenders) a stand-in is put there for the test.
+    std::vector<int> Attackers(int square, bool red);
 
     std::string SpokenPosition(int square) const;
     std::string Cell(int square) const;
@@ -55,6 +63,8 @@ class XiangqiGame {
 
     // The history that take-backs and the engine's rulings rest on.
     const std::vector<std::string>& Positions() const { return positions; }
+    // The position the game was loaded from.
+    const std::string& StartPosition() const { return positions.front(); }
     const std::vector<bool>& Checks() const { return checks; }
     int QuietPlies() const { return quietPlies; }
     const std::vector<char>& Captures() const { return captures; }
@@ -70,6 +80,7 @@ class XiangqiGame {
     static std::string Number(int number, bool red);
     static bool Palace(int x, int y, bool red);
     bool Pseudo(int from, int to) const;
+    void CheckPlayable();
     int Between(int a, int b) const;
     char At(int square) const;
     void End(bool red, const std::string& why);

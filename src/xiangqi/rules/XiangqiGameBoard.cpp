@@ -34,10 +34,76 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     }
 }
 
+// Whether a piece of this kind and colour can ever stand on the point: kings
+// and advisors keep to the palace, elephants to their seven points, soldiers
+// never stand behind their starting rank nor beside it before the river.
+bool Reachable(char piece, int square) {
+    const bool red = XiangqiGame::Red(piece);
+    const int column = Column(square);
+    // Rows counted from the piece's own back rank.
+    const int row = red ? Row(square) : 9 - Row(square);
+    switch (piece | 0x20) {
+        case 'k':
+            return column >= 3 && column <= 5 && row <= 2;
+        case 'a':
+            return (row == 1 && column == 4) ||
+                   ((row == 0 || row == 2) && (column == 3 || column == 5));
+        case 'b':
+            return (row == 0 || row == 4) ? (column == 2 || column == 6)
+                                          : row == 2 && column % 4 == 0;
+        case 'p':
+            return row >= 5 || (row >= 3 && column % 2 == 0);
+        default:
+            return true;
+    }
+}
+
+// How many of each kind a side starts with; no piece is ever added.
+int MostOf(char piece) {
+    switch (piece | 0x20) {
+        case 'k':
+            return 1;
+        case 'p':
+            return 5;
+        default:
+            return 2;
+    }
+}
+
 }  // namespace
 
 XiangqiGame::XiangqiGame(bool humanRed) : HumanRed(humanRed) {
     Load(Initial);
+}
+
+XiangqiGame::XiangqiGame(bool humanRed, const std::string& position) : HumanRed(humanRed) {
+    Load(position);
+    CheckPlayable();
+}
+
+void XiangqiGame::CheckPlayable() {
+    std::array<int, 128> counts{};
+    for (int square = 0; square < 90; ++square) {
+        const char p = Board[square];
+        if (p == '\0') {
+            continue;
+        }
+        if (++counts[static_cast<unsigned char>(p)] > MostOf(p)) {
+            throw std::invalid_argument("Too many pieces of one kind");
+        }
+        if (!Reachable(p, square)) {
+            throw std::invalid_argument("Piece on a point it cannot reach");
+        }
+    }
+    if (counts['K'] != 1 || counts['k'] != 1) {
+        throw std::invalid_argument("Missing king");
+    }
+    if (InCheck(!RedTurn)) {
+        throw std::invalid_argument("Side not to move is in check");
+    }
+    if (LegalMoves().empty()) {
+        throw std::invalid_argument("Side to move has no legal move");
+    }
 }
 
 bool XiangqiGame::Red(char p) {
@@ -245,6 +311,25 @@ bool XiangqiGame::Legal(int from, int to) {
     Board[from] = moving;
     Board[to] = taken;
     return !check;
+}
+
+std::vector<int> XiangqiGame::Attackers(int square, bool red) {
+    std::vector<int> found;
+    if (!OnBoard(square)) {
+        return found;
+    }
+    const char standing = Board[square];
+    if (standing == '\0' || Red(standing) == red) {
+        Board[square] = red ? 'p' : 'P';
+    }
+    for (int s = 0; s < 90; ++s) {
+        const char p = Board[s];
+        if (p != '\0' && Red(p) == red && Pseudo(s, square)) {
+            found.push_back(s);
+        }
+    }
+    Board[square] = standing;
+    return found;
 }
 
 std::vector<std::string> XiangqiGame::LegalMoves() {
