@@ -37,6 +37,8 @@ void DesktopHost::Call(const std::string& method,
         coins.Request(Text(arguments), clock.RealtimeSinceStartup());
     } else if (method == "requestXiangqiEngine") {
         engine.Request(Text(arguments));
+    } else if (method == "requestXiangqiAnalysis") {
+        engine.Analyse(Text(arguments));
     } else if (method == "cancelXiangqiEngine") {
         engine.Cancel();
     } else if (method == "onTableReady" || method == "setTableVisualMode" ||

@@ -61,6 +61,8 @@ void RelayServices::Observe(const std::string& method,
         coins->Request(*text, platform.Clock.RealtimeSinceStartup());
     } else if (engine && method == "requestXiangqiEngine" && text != nullptr) {
         engine->Request(*text);
+    } else if (engine && method == "requestXiangqiAnalysis" && text != nullptr) {
+        engine->Analyse(*text);
     } else if (engine && method == "cancelXiangqiEngine") {
         engine->Cancel();
     }

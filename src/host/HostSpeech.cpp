@@ -18,6 +18,10 @@ void HostSpeech::Engine(const std::string& request) {
     host.Call("requestXiangqiEngine", {request});
 }
 
+void HostSpeech::Analyse(const std::string& request) {
+    host.Call("requestXiangqiAnalysis", {request});
+}
+
 void HostSpeech::CancelEngine() {
     host.Call("cancelXiangqiEngine", {});
 }

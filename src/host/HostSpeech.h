@@ -19,6 +19,8 @@ class HostSpeech {
     void Speak(const std::string& text);
     void Narrate(const std::string& text);
     void Engine(const std::string& request);
+    // Throws Platform::HostError from a host without the analysis request.
+    void Analyse(const std::string& request);
     void CancelEngine();
     void Menu();
     void Coins(const std::string& request);

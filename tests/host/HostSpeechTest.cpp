@@ -23,6 +23,7 @@ TEST(HostSpeechTest, EveryOperationIsItsNamedHostCall) {
         {[](HostSpeech& s) { s.Speak("  two\nlines "); }, "speakTable\t  two\\nlines \n"},
         {[](HostSpeech& s) { s.Narrate("炮二平五"); }, "narrateXiangqi\t炮二平五\n"},
         {[](HostSpeech& s) { s.Engine("3:0:h2e2"); }, "requestXiangqiEngine\t3:0:h2e2\n"},
+        {[](HostSpeech& s) { s.Analyse("4:1000:h2e2"); }, "requestXiangqiAnalysis\t4:1000:h2e2\n"},
         {[](HostSpeech& s) { s.CancelEngine(); }, "cancelXiangqiEngine\n"},
         {[](HostSpeech& s) { s.Menu(); }, "showTableMenu\n"},
         {[](HostSpeech& s) { s.Coins(R"({"kind":"start"})"); },

@@ -17,6 +17,8 @@ namespace SorrelDesktop::Desktop {
 //   3      大师  2500 ms   15
 //   4      最强  5000 ms   20     full strength
 struct EngineLevel {
+    static constexpr int FullStrength = 20;
+
     int ThinkMs;
     int Skill;
 

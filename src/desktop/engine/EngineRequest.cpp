@@ -51,6 +51,15 @@ std::optional<EngineRequest> EngineRequest::Parse(std::string_view text) {
         return std::nullopt;
     }
     auto moves = rest.substr(colon + 1);
+    if (const auto start = moves.find(':'); start != std::string_view::npos) {
+        // A position text has its ranks between slashes; moves never do.
+        const auto position = moves.substr(0, start);
+        if (position.find('/') == std::string_view::npos) {
+            return std::nullopt;
+        }
+        request.Position = position;
+        moves.remove_prefix(start + 1);
+    }
     while (!moves.empty()) {
         const auto space = moves.find(' ');
         const auto move = moves.substr(0, space);

@@ -1,7 +1,9 @@
 #include "desktop/engine/XiangqiEngine.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -25,6 +27,11 @@ const std::string TimedOut = "象棋引擎思考超时。";
 const std::string Flooded = "象棋引擎输出过多。";
 const std::string NoMove = "象棋引擎没有给出着法。";
 const std::string BadMove = "象棋引擎返回的着法无效。";
+const std::string BadPosition = "局面无效。";
+
+// An analysis thinks at least this long and at most this long.
+constexpr int MinAnalysisMs = 50;
+constexpr int MaxAnalysisMs = 10000;
 
 }  // namespace
 
@@ -34,32 +41,61 @@ XiangqiEngine::XiangqiEngine(AnswerHandler answerHandler, XiangqiEngineSettings 
 XiangqiEngine::~XiangqiEngine() = default;
 
 bool XiangqiEngine::Request(const std::string& request) {
+    return Prepare(request, false);
+}
+
+bool XiangqiEngine::Analyse(const std::string& request) {
+    return Prepare(request, true);
+}
+
+bool XiangqiEngine::Prepare(const std::string& request, bool analysis) {
     Abandon();
     const auto ticket = EngineRequest::ReadTicket(request);
     if (!ticket) {
         return false;
     }
     const auto parsed = EngineRequest::Parse(request);
-    const auto level = parsed ? EngineLevel::For(parsed->Level) : std::nullopt;
+    std::optional<EngineLevel> level;
+    if (parsed && analysis) {
+        if (parsed->Level >= MinAnalysisMs && parsed->Level <= MaxAnalysisMs) {
+            level = EngineLevel{parsed->Level, EngineLevel::FullStrength};
+        }
+    } else if (parsed) {
+        level = EngineLevel::For(parsed->Level);
+    }
     if (!level) {
         Reply(*ticket, "error " + BadRequest);
         return true;
     }
-    Job job{*ticket, *level, XiangqiGame(true), ""};
+    std::optional<XiangqiGame> game;
+    try {
+        game.emplace(parsed->Position.empty() ? XiangqiGame(true)
+                                              : XiangqiGame(true, parsed->Position));
+    } catch (const std::invalid_argument&) {
+        Reply(*ticket, "error " + BadPosition);
+        return true;
+    }
+    std::string position = parsed->Position.empty()
+                               ? "position startpos"
+                               : "position fen " + game->StartPosition() + " - - 0 1";
+    std::string moves;
     for (const auto& move : parsed->Moves) {
         bool capture = false;
         bool check = false;
-        if (!job.Game.Play(move, capture, check)) {
+        if (!game->Play(move, capture, check)) {
             Reply(*ticket, "error " + IllegalHistory);
             return true;
         }
-        job.EngineMoves += (job.EngineMoves.empty() ? "" : " ") + EngineNotation::ToEngine(move);
+        moves += " " + EngineNotation::ToEngine(move);
     }
-    if (const auto ruling = XiangqiArbiter::Ruling(job.Game); !ruling.empty()) {
+    if (!moves.empty()) {
+        position += " moves" + moves;
+    }
+    if (const auto ruling = XiangqiArbiter::Ruling(*game); !ruling.empty()) {
         Reply(*ticket, "terminal|" + ruling);
         return true;
     }
-    pending = std::move(job);
+    pending = Job{*ticket, *level, std::move(*game), std::move(position), analysis};
     Pump();
     return true;
 }
@@ -118,8 +154,7 @@ void XiangqiEngine::Pump() {
     }
     const EngineLevel level = pending->Level;
     process->Send("setoption name Skill Level value " + std::to_string(level.Skill));
-    process->Send("position startpos" +
-                  (pending->EngineMoves.empty() ? "" : " moves " + pending->EngineMoves));
+    process->Send(pending->Position);
     process->Send("go movetime " + std::to_string(level.ThinkMs));
     const auto deadline = Clock::now() + std::chrono::milliseconds(level.ThinkMs) + settings.Grace;
     search = Search{std::move(*pending), true, false, deadline};
@@ -163,8 +198,18 @@ void XiangqiEngine::Handle(const std::string& line) {
     std::istringstream words(line);
     std::string word;
     std::string move;
-    words >> word >> move;
-    if (word == "bestmove" && search) {
+    words >> word;
+    if (word == "info" && search) {
+        // "info depth 9 ... score cp 31 ..." or "... score mate -4 ..."
+        std::string kind;
+        std::string value;
+        while (words >> kind && kind != "score") {
+        }
+        if (words >> kind >> value && (kind == "cp" || kind == "mate")) {
+            search->Score = kind + " " + value;
+        }
+    } else if (word == "bestmove" && search) {
+        words >> move;
         Finish(move);
     }
 }
@@ -189,6 +234,10 @@ void XiangqiEngine::Finish(const std::string& bestMove) {
         return;
     }
     std::string payload = *move;
+    if (job.Analysis) {
+        Reply(job.Ticket, payload + "|" + done.Score);
+        return;
+    }
     // A move that ends the game by mate is told by the table's own rules.
     if (!job.Game.Finished) {
         if (const auto ruling = XiangqiArbiter::Ruling(job.Game); !ruling.empty()) {

@@ -21,22 +21,27 @@ struct XiangqiEngineSettings {
     std::chrono::milliseconds Grace{5000};
 };
 
-// The desktop host's answer to "requestXiangqiEngine" and
-// "cancelXiangqiEngine": Debian's fairy-stockfish (variant xiangqi, UCI) in a
-// child process.
+// The desktop host's answer to "requestXiangqiEngine",
+// "requestXiangqiAnalysis" and "cancelXiangqiEngine": Debian's fairy-stockfish
+// (variant xiangqi, UCI) in a child process.
 //
 // Wiring, all on the main thread:
 //   XiangqiEngine engine([&](const std::string& command) { table.Command(command); });
-//   "requestXiangqiEngine" (text)  ->  engine.Request(text)
-//   "cancelXiangqiEngine"          ->  engine.Cancel()
+//   "requestXiangqiEngine" (text)    ->  engine.Request(text)
+//   "requestXiangqiAnalysis" (text)  ->  engine.Analyse(text)
+//   "cancelXiangqiEngine"            ->  engine.Cancel()
 //   every frame                    ->  engine.Poll()
 //
 // Poll hands each answer to the callback as the whole command,
 // "answer:" + ticket + ":" + payload, where the payload is the engine's move,
 // a move followed by "|" and a ruling, "terminal|" and a ruling when the
 // game is already over ("red", "black" or "draw", see XiangqiArbiter), or
-// "error " and a sentence for the player. Answers are never given inside
-// Request or Cancel, only inside Poll.
+// "error " and a sentence for the player. An analysis is answered with the
+// best move at full strength, "|" and the engine's score for the side to
+// move, "cp N" (hundredths of a soldier) or "mate N" (moves to mate, negative
+// when the side to move is mated); or with "terminal|" and a ruling, or an
+// error. Answers are never given inside Request, Analyse or Cancel, only
+// inside Poll.
 //
 // One request is live at a time: a new request abandons the one before, as
 // Cancel does; an abandoned request is never answered. The engine starts on
@@ -55,6 +60,8 @@ class XiangqiEngine {
     // request is then dropped. Every other request gets exactly one answer,
     // unless it is abandoned first.
     bool Request(const std::string& request);
+    // "ticket:milliseconds:moves", or with the start position as in Request.
+    bool Analyse(const std::string& request);
     void Cancel();
     // Reads a bounded part of the engine's output, gives up on an engine
     // that overran its time or floods its output, and delivers the answers
@@ -72,7 +79,9 @@ class XiangqiEngine {
         std::string Ticket;
         EngineLevel Level;
         XiangqiGame Game;
-        std::string EngineMoves;
+        // The engine's "position" command.
+        std::string Position;
+        bool Analysis = false;
     };
     // A "go" the engine owes a "bestmove" for; abandoned ones are not live.
     struct Search {
@@ -80,6 +89,8 @@ class XiangqiEngine {
         bool Live = true;
         bool Stopped = false;
         Clock::time_point Deadline;
+        // The last score the engine gave, for an analysis.
+        std::string Score = "cp 0";
     };
 
     AnswerHandler answer;
@@ -91,6 +102,7 @@ class XiangqiEngine {
     std::optional<Search> search;
     std::deque<std::string> answers;
 
+    bool Prepare(const std::string& request, bool analysis);
     void Abandon();
     void Reply(const std::string& ticket, const std::string& payload);
     void Start();

@@ -63,5 +63,14 @@ TEST_F(XiangqiEngineLive, CancelledLongThinkGivesWayToTheNextRequest) {
     EXPECT_TRUE(host.Answers.empty());
 }
 
+TEST_F(XiangqiEngineLive, AnalysisFindsTheMateFromAPosition) {
+    EngineHarness host(Installed);
+    host.Engine.Analyse("1:300:3k5/9/9/9/9/9/9/9/4R4/4K4 w:");
+    EXPECT_EQ(host.Next(), "answer:1:e1d1|mate 1");
+    // Black to move once the rook has come to d1: mated.
+    host.Engine.Analyse("2:300:3k5/9/9/9/9/9/9/9/4R4/4K4 w:e1d1");
+    EXPECT_EQ(host.Next(), "answer:2:terminal|red");
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Desktop

@@ -63,6 +63,48 @@ TEST(XiangqiEngine, SendsEachRequestsMovesAndLevel) {
     EXPECT_EQ(std::count(received.begin(), received.end(), "uci"), 1);
 }
 
+TEST(XiangqiEngine, AGameFromAPositionIsSetUpFromIt) {
+    FakeEngine fake("echo 'bestmove e2d2'");
+    EngineHarness host(fake.Path());
+    host.Engine.Request("4:2:3k5/9/9/9/9/9/9/9/4R4/4K4 w:");
+    // The mate itself is the table's to tell.
+    EXPECT_EQ(host.Next(), "answer:4:e1d1");
+    host.Engine.Request("5:2:4k4/9/9/9/9/9/9/9/9/9 w:");
+    EXPECT_EQ(host.Next(), "answer:5:error 局面无效。");
+    EXPECT_TRUE(Contains(fake.Received(), "position fen 3k5/9/9/9/9/9/9/9/4R4/4K4 w - - 0 1"));
+}
+
+TEST(XiangqiEngine, AnAnalysisGivesTheBestMoveAndTheLastScore) {
+    struct Case {
+        const char* OnGo;
+        const char* Request;
+        const char* Answer;
+    };
+    const Case cases[] = {
+        {"echo 'info depth 1 score cp 3 pv b10c8'; echo 'info depth 2 seldepth 3 score cp -31 "
+         "upperbound nodes 9 pv h10g8'; echo 'bestmove h10g8'",
+         "3:300:h2e2", "answer:3:h9g7|cp -31"},
+        {"echo 'info depth 3 score mate -2 pv d10e10'; echo 'bestmove d10d9'",
+         "4:1000:3k5/9/9/9/9/4R4/9/9/9/4K4 b:", "answer:4:d9d8|mate -2"},
+        {"echo 'bestmove b10c8'", "5:300:h2e2", "answer:5:b9c7|cp 0"},
+        // A finished game needs no engine; nor does a think time out of range.
+        {"echo 'bestmove e2d2'", "6:300:3k5/9/9/9/9/9/9/9/4R4/4K4 w:e1d1", "answer:6:terminal|red"},
+        {"echo 'bestmove b10c8'", "7:20000:", "answer:7:error 走棋请求无法识别。"},
+    };
+    for (const auto& [onGo, request, expected] : cases) {
+        FakeEngine fake(onGo);
+        EngineHarness host(fake.Path());
+        EXPECT_TRUE(host.Engine.Analyse(request));
+        EXPECT_EQ(host.Next(), expected) << request;
+    }
+    FakeEngine fake("echo 'bestmove b10c8'");
+    EngineHarness host(fake.Path());
+    host.Engine.Analyse("8:300:");
+    host.Next();
+    EXPECT_TRUE(Contains(fake.Received(), "setoption name Skill Level value 20"));
+    EXPECT_TRUE(Contains(fake.Received(), "go movetime 300"));
+}
+
 TEST(XiangqiEngine, RulesOnThePositionTheEnginesMoveLeaves) {
     // The horses go out and back twice; Black's return repeats the start a third time.
     FakeEngine fake("echo 'bestmove c8b10'");
