@@ -63,6 +63,10 @@ bool DesktopHost::LaunchExtra(const std::string& name, bool fallback) {
     return name == "sorrel_xiangqi" ? settings.Xiangqi : fallback;
 }
 
+std::string DesktopHost::LaunchText(const std::string& name) {
+    return name == "sorrel_xiangqi_position" ? settings.XiangqiPosition : "";
+}
+
 void DesktopHost::Frame(Platform::Scene& scene) {
     const double now = clock.RealtimeSinceStartup();
     const bool cards = scene.FindObject(DoudizhuTable::ObjectName) != nullptr;

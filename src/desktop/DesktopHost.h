@@ -22,6 +22,8 @@ struct DesktopHostSettings {
     std::string XiangqiAudioDirectory;
     // The launch extra "sorrel_xiangqi": the chess table instead of the cards.
     bool Xiangqi = false;
+    // The launch extra "sorrel_xiangqi_position": a position text to play from.
+    std::string XiangqiPosition;
     Coin::CoinServiceOptions Coins;
     // A coin server instead of the in-process service.
     std::optional<CoinHttpTransportSettings> CoinServer;
@@ -46,6 +48,7 @@ class DesktopHost : public Platform::HostActivity {
               const std::vector<Platform::HostArgument>& arguments) override;
     std::string Query(const std::string& method) override;
     bool LaunchExtra(const std::string& name, bool fallback) override;
+    std::string LaunchText(const std::string& name) override;
 
     // Once per frame, before the tables.
     void Frame(Platform::Scene& scene);

@@ -25,6 +25,8 @@ class HostActivity {
     virtual std::string Query(const std::string& method) = 0;
     // A boolean extra of the launch intent.
     virtual bool LaunchExtra(const std::string& name, bool fallback) = 0;
+    // A text extra of the launch intent; empty when it was not given.
+    virtual std::string LaunchText(const std::string& /*name*/) { return {}; }
 };
 
 }  // namespace SorrelDesktop::Platform

@@ -21,13 +21,18 @@ struct TableKey {
     static constexpr std::int32_t Num3 = '3';
 
     // Letters are their lower-case characters, with or without Shift.
+    static constexpr std::int32_t A = 'a';
     static constexpr std::int32_t D = 'd';
     static constexpr std::int32_t E = 'e';
+    static constexpr std::int32_t F = 'f';
+    static constexpr std::int32_t G = 'g';
     static constexpr std::int32_t H = 'h';
+    static constexpr std::int32_t L = 'l';
     static constexpr std::int32_t M = 'm';
     static constexpr std::int32_t P = 'p';
     static constexpr std::int32_t R = 'r';
     static constexpr std::int32_t S = 's';
+    static constexpr std::int32_t T = 't';
     static constexpr std::int32_t V = 'v';
 
     static constexpr std::int32_t F1 = ScancodeMask | 58;

@@ -60,4 +60,8 @@ bool PrintingHostActivity::LaunchExtra(const std::string& name, bool fallback) {
     return name == "sorrel_xiangqi" ? answers.xiangqi : fallback;
 }
 
+std::string PrintingHostActivity::LaunchText(const std::string& name) {
+    return name == "sorrel_xiangqi_position" ? answers.xiangqiPosition : "";
+}
+
 }  // namespace SorrelDesktop::Platform::Headless

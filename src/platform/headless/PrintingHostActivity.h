@@ -24,6 +24,8 @@ class PrintingHostActivity : public HostActivity {
         std::string audioBundlePath;
         std::string xiangqiAudioDirectory;
         bool xiangqi = false;
+        // The launch extra "sorrel_xiangqi_position": a position text.
+        std::string xiangqiPosition;
     };
 
     PrintingHostActivity(std::ostream& output, Answers queryAnswers)
@@ -37,6 +39,8 @@ class PrintingHostActivity : public HostActivity {
     std::string Query(const std::string& method) override;
     // Only "sorrel_xiangqi" is set; any other extra has its fallback.
     bool LaunchExtra(const std::string& name, bool fallback) override;
+    // Only "sorrel_xiangqi_position" is set.
+    std::string LaunchText(const std::string& name) override;
 
   private:
     std::ostream& out;

@@ -1,12 +1,18 @@
 #include "xiangqi/controller/XiangqiController.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "xiangqi/controller/XiangqiEndgames.h"
+#include "xiangqi/controller/XiangqiQuestions.h"
+#include "xiangqi/controller/XiangqiRecordText.h"
 
 namespace SorrelDesktop {
 
 namespace {
 
-const std::array<std::string, 2> FirstMoveOptions = {"你先走", "电脑先走"};
+const std::vector<std::string> SideOptions = {"你先走", "电脑先走", "残局"};
+constexpr int EndgameOption = 2;
 
 }  // namespace
 
@@ -31,26 +37,66 @@ void XiangqiController::Tell(const std::string& text) {
 }
 
 int XiangqiController::At(int column, int row) const {
-    if (!Game || Game->HumanRed) {
+    const XiangqiGame* shown = trying ? trying.get() : Game.get();
+    if (shown == nullptr || shown->HumanRed) {
         return (9 - row) * 9 + column;
     }
     return row * 9 + (8 - column);
 }
 
+const XiangqiGame* XiangqiController::ShownGame() const {
+    if (trying) {
+        return trying.get();
+    }
+    return MenuOpen || Stage != Playing ? nullptr : Game.get();
+}
+
+XiangqiGame& XiangqiController::Board() {
+    return trying ? *trying : *Game;
+}
+
+std::vector<std::string> XiangqiController::SetupOptions() const {
+    if (Stage != ChoosingEndgame) {
+        return SideOptions;
+    }
+    std::vector<std::string> names;
+    for (const auto& game : XiangqiEndgame::All()) {
+        names.push_back(game.Name);
+    }
+    return names;
+}
+
 void XiangqiController::Browse(int column, int row) {
-    if (!Active || Closed || MenuOpen || Stage != 2 || row < 0 || row > 9 || column < 0 ||
+    if (!Active || Closed || ShownGame() == nullptr || row < 0 || row > 9 || column < 0 ||
         column > 8) {
         return;
     }
     const int square = At(column, row);
     if (square != Cursor) {
-        Cursor = square;
-        Say(Game->Cell(Cursor));
+        PlaceCursor(square);
     }
+}
+
+void XiangqiController::PlaceCursor(int square) {
+    const XiangqiGame& game = Board();
+    Cursor = square;
+    if (PositionSoundOn) {
+        const int file = game.HumanRed ? 9 - square % 9 : square % 9 + 1;
+        const int rank = game.HumanRed ? square / 9 + 1 : 10 - square / 9;
+        PositionSound(file, rank);
+    }
+    Say(game.Cell(Cursor));
 }
 
 bool XiangqiController::HumanTurn() const {
     return Game->RedTurn == Game->HumanRed;
+}
+
+std::string XiangqiController::StartLine() const {
+    if (RequestMoves(Game->StartPosition(), {}).empty()) {
+        return "";
+    }
+    return XiangqiRecordText::StartLine + Game->StartPosition() + "\n";
 }
 
 std::string XiangqiController::Body(const std::string& closing) const {
@@ -62,7 +108,7 @@ std::string XiangqiController::Body(const std::string& closing) const {
     if (Game->Records.empty()) {
         body += '\n';
     }
-    return body + closing;
+    return StartLine() + body + closing;
 }
 
 void XiangqiController::Command(const std::string& command) {
@@ -81,13 +127,20 @@ void XiangqiController::Command(const std::string& command) {
             return;
         }
         Active = true;
-        if (HistoryOpen && HistoryLoading) {
+        if (ReviewOpen && !trying && !review->Complete()) {
+            SayMenuItem();
+            SendAnalysis(Analysis::Review, ReviewMs, review->NextRequest());
+            return;
+        }
+        if (HistoryOpen && HistoryLoading && !ReviewOpen) {
             RequestHistory();
             return;
         }
-        if (MenuOpen) {
+        if (trying) {
+            Say(trying->Cell(Cursor));
+        } else if (MenuOpen) {
             SayMenuItem();
-        } else if (Stage == 2) {
+        } else if (Stage == Playing) {
             Say(Game->Status());
         } else if (!welcomed) {
             Say(std::string("欢迎来到象棋。") +
@@ -120,6 +173,10 @@ void XiangqiController::Command(const std::string& command) {
         AnswerResignation(command);
         return;
     }
+    if (ReviewOpen) {
+        ReviewCommand(command);
+        return;
+    }
     if (HistoryOpen) {
         HistoryCommand(command);
         return;
@@ -134,7 +191,8 @@ void XiangqiController::Command(const std::string& command) {
         MenuOpen = false;
         Held = -1;
         Game.reset();
-        Stage = 0;
+        endgame.clear();
+        Stage = ChoosingLevel;
         Selection = 0;
         Say(SetupPrompt());
         return;
@@ -165,7 +223,11 @@ void XiangqiController::Command(const std::string& command) {
         Say(Help());
         return;
     }
-    if (Stage < 2) {
+    if (command == "position-sound") {
+        TogglePositionSound();
+        return;
+    }
+    if (Stage != Playing) {
         SetupCommand(command);
     } else {
         BoardCommand(command);
@@ -173,58 +235,108 @@ void XiangqiController::Command(const std::string& command) {
 }
 
 void XiangqiController::SetupCommand(const std::string& word) {
-    const int count = Stage == 0 ? static_cast<int>(Difficulties.size())
-                                 : static_cast<int>(FirstMoveOptions.size());
-    const auto option = [this] {
-        return Stage == 0 ? Difficulties[Selection] : FirstMoveOptions[Selection];
-    };
+    const std::vector<std::string> options =
+        Stage == ChoosingLevel ? std::vector<std::string>(Difficulties.begin(), Difficulties.end())
+                               : SetupOptions();
+    const int count = static_cast<int>(options.size());
     if (word == "up" || word == "left") {
         Selection = (Selection + count - 1) % count;
     } else if (word == "down" || word == "right") {
         Selection = (Selection + 1) % count;
-    } else if (word == "cancel" && Stage == 1) {
-        Stage = 0;
+    } else if (word == "cancel" && Stage == ChoosingSide) {
+        Stage = ChoosingLevel;
         Selection = Difficulty;
         Say(SetupPrompt());
         return;
-    } else if (word == "confirm" && Stage == 0) {
+    } else if (word == "cancel" && Stage == ChoosingEndgame) {
+        Stage = ChoosingSide;
+        Selection = EndgameOption;
+        Say(SetupPrompt());
+        return;
+    } else if (word == "confirm" && Stage == ChoosingLevel) {
         Difficulty = Selection;
-        Stage = 1;
+        Stage = ChoosingSide;
         Selection = 0;
         Say(SetupPrompt());
         return;
+    } else if (word == "confirm" && Stage == ChoosingSide && Selection == EndgameOption) {
+        Stage = ChoosingEndgame;
+        Selection = 0;
+        Say(SetupPrompt());
+        return;
+    } else if (word == "confirm" && Stage == ChoosingEndgame) {
+        const XiangqiEndgame& chosen = XiangqiEndgame::All()[static_cast<std::size_t>(Selection)];
+        endgame = chosen.Name;
+        StartGame(chosen.Position, true);
+        return;
     } else if (word == "confirm") {
-        Game = std::make_shared<XiangqiGame>(Selection == 0);
-        Stage = 2;
-        Cursor = Game->HumanRed ? 4 : 85;
-        Held = -1;
-        RecordIndex = -1;
-        // A failure of the previous game's engine must not hold up this one.
-        EngineFailed = false;
-        Persist(Game->Status());
-        Sound("newgame");
-        Say(Game->Status());
-        Schedule();
+        endgame.clear();
+        StartGame(StartPosition, Selection == 0);
         return;
     }
-    Say(option());
+    Say(options[static_cast<std::size_t>(Selection)]);
+}
+
+bool XiangqiController::StartGame(const std::string& position, bool playerFirst) {
+    std::shared_ptr<XiangqiGame> game;
+    try {
+        if (position.empty()) {
+            game = std::make_shared<XiangqiGame>(playerFirst);
+        } else {
+            game = std::make_shared<XiangqiGame>(true, position);
+            game->HumanRed = game->RedTurn == playerFirst;
+        }
+    } catch (const std::invalid_argument& error) {
+        Say(std::string("局面无效：") + error.what() + "。");
+        return false;
+    }
+    Game = std::move(game);
+    Stage = Playing;
+    Cursor = Game->HumanRed ? 4 : 85;
+    for (int square = 0; square < 90; ++square) {
+        if (Game->Board[square] == (Game->HumanRed ? 'K' : 'k')) {
+            Cursor = square;
+        }
+    }
+    Held = -1;
+    RecordIndex = -1;
+    // A failure of the previous game's engine must not hold up this one.
+    EngineFailed = false;
+    Persist(StartLine() + Game->Status());
+    Sound("newgame");
+    if (!endgame.empty()) {
+        Say("残局" + endgame + "，" + Game->Status());
+    } else if (!position.empty()) {
+        Say("从给定局面开始，" + Game->Status());
+    } else {
+        Say(Game->Status());
+    }
+    Schedule();
+    return true;
 }
 
 void XiangqiController::BoardCommand(const std::string& word) {
-    if (word == "undo") {
+    if (Question(word)) {
+        return;
+    }
+    if (word == "hint") {
+        Hint();
+    } else if (word == "review") {
+        if (!Game->Finished) {
+            Say("对局结束后才能复盘");
+            return;
+        }
+        StartReview(
+            std::make_unique<XiangqiReview>(Game->StartPosition(), Game->Moves, Game->HumanRed),
+            false);
+    } else if (word == "export") {
+        ExportRecord("");
+    } else if (word == "undo") {
         Undo();
     } else if (word == "status") {
         Say(Game->Status());
-    } else if (word == "read") {
-        std::string text = Game->Cell(Cursor);
-        if (Held >= 0) {
-            text += "，手中拿着" + Game->Cell(Held);
-        }
-        Say(text);
     } else if (word == "previous" || word == "next") {
         StepRecord(word == "next");
-    } else if (word == "up" || word == "down" || word == "left" || word == "right") {
-        MoveCursor(word);
     } else if (word == "cancel") {
         ReturnPiece();
     } else if (word == "resign") {
@@ -246,7 +358,7 @@ void XiangqiController::BoardCommand(const std::string& word) {
 
 void XiangqiController::AnswerResignation(const std::string& word) {
     resignAsked = false;
-    if (word != "confirm" || Stage != 2 || !Game || Game->Finished) {
+    if (word != "confirm" || Stage != Playing || !Game || Game->Finished) {
         Say("已取消认输。");
         return;
     }
@@ -257,10 +369,52 @@ void XiangqiController::AnswerResignation(const std::string& word) {
 }
 
 std::string XiangqiController::SetupPrompt() const {
-    if (Stage == 0) {
+    if (Stage == ChoosingLevel) {
         return "请选择难度：" + Difficulties[Selection];
     }
-    return "请选择谁先走：" + FirstMoveOptions[Selection];
+    const std::string option = SetupOptions()[static_cast<std::size_t>(Selection)];
+    return (Stage == ChoosingEndgame ? "请选择残局：" : "请选择谁先走：") + option;
+}
+
+bool XiangqiController::Question(const std::string& word) {
+    XiangqiGame& game = Board();
+    if (word == "read") {
+        std::string text = game.Cell(Cursor);
+        if (Held >= 0) {
+            text += "，手中拿着" + game.Cell(Held);
+        }
+        Say(text);
+    } else if (word == "up" || word == "down" || word == "left" || word == "right") {
+        MoveCursor(word);
+    } else if (word == "pieces" || word == "other-pieces") {
+        Say(XiangqiQuestions::Pieces(game, game.RedTurn == (word == "pieces")));
+    } else if (word == "file") {
+        Say(XiangqiQuestions::File(game, Cursor));
+    } else if (word == "rank") {
+        Say(XiangqiQuestions::Rank(game, Cursor));
+    } else if (word == "attackers") {
+        Say(XiangqiQuestions::Attackers(game, Cursor));
+    } else if (word == "moves") {
+        Say(XiangqiQuestions::Moves(game, Cursor));
+    } else if (word == "last") {
+        Say(XiangqiQuestions::Last(game));
+    } else if (word == "material") {
+        Say(XiangqiQuestions::Material(game));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void XiangqiController::TogglePositionSound() {
+    PositionSoundOn = !PositionSoundOn;
+    try {
+        SavePositionSound(PositionSoundOn);
+    } catch (...) {
+        Say("位置音设置保存失败，请重新设置。");
+        return;
+    }
+    Say(PositionSoundOn ? "位置音已开启" : "位置音已关闭");
 }
 
 void XiangqiController::Undo() {
@@ -303,7 +457,7 @@ void XiangqiController::MoveCursor(const std::string& direction) {
     int column = Cursor % 9;
     int row = Cursor / 9;
     // Seen from Black's side both axes are turned round.
-    const int sign = Game->HumanRed ? 1 : -1;
+    const int sign = Board().HumanRed ? 1 : -1;
     if (direction == "up") {
         row += sign;
     } else if (direction == "down") {
@@ -317,8 +471,7 @@ void XiangqiController::MoveCursor(const std::string& direction) {
         Say("已到棋盘边缘");
         return;
     }
-    Cursor = row * 9 + column;
-    Say(Game->Cell(Cursor));
+    PlaceCursor(row * 9 + column);
 }
 
 void XiangqiController::Confirm() {
@@ -370,7 +523,7 @@ void XiangqiController::ReturnPiece() {
     Cursor = Held;
     Held = -1;
     Sound("selectChess");
-    Say("已放回原位，" + Game->Cell(Cursor));
+    Say("已放回原位，" + Board().Cell(Cursor));
 }
 
 }  // namespace SorrelDesktop

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "xiangqi/controller/XiangqiController.h"
+#include "xiangqi/controller/XiangqiEvaluation.h"
 
 namespace SorrelDesktop {
 
@@ -35,26 +36,82 @@ bool Ruling(const std::string& text) {
 
 void XiangqiController::Invalidate() {
     Thinking = false;
+    hintWaiting = false;
+    analysis = Analysis::None;
     ++generation;
     CancelEngine();
 }
 
+std::string XiangqiController::EngineMoves() const {
+    return RequestMoves(Game->StartPosition(), Game->Moves);
+}
+
 void XiangqiController::Schedule() {
-    if (!Active || Closed || MenuOpen || Stage != 2 || !Game || Game->Finished || HumanTurn() ||
-        Thinking || EngineFailed) {
+    if (!Active || Closed || MenuOpen || Stage != Playing || !Game || Game->Finished ||
+        HumanTurn() || Thinking || EngineFailed) {
         return;
     }
     Thinking = true;
+    // The move request takes the engine over from any analysis.
+    analysis = Analysis::None;
     Notice = Game->Status();
     ++generation;
-    std::string request = std::to_string(generation) + ":" + std::to_string(Difficulty) + ":";
-    for (std::size_t i = 0; i < Game->Moves.size(); ++i) {
-        if (i > 0) {
-            request += ' ';
-        }
-        request += Game->Moves[i];
+    Engine(std::to_string(generation) + ":" + std::to_string(Difficulty) + ":" + EngineMoves());
+}
+
+bool XiangqiController::SendAnalysis(Analysis purpose, int ms, const std::string& moves) {
+    ++generation;
+    if (!Analyse(std::to_string(generation) + ":" + std::to_string(ms) + ":" + moves)) {
+        analysis = Analysis::None;
+        return false;
     }
-    Engine(request);
+    analysis = purpose;
+    return true;
+}
+
+void XiangqiController::Hint() {
+    if (Game->Finished) {
+        Say("本局已经结束，不能提示");
+    } else if (Thinking) {
+        hintWaiting = true;
+        Say("电脑走完后给出提示");
+    } else if (!HumanTurn()) {
+        Say("请等待电脑走棋");
+    } else {
+        SendHint();
+    }
+}
+
+void XiangqiController::SendHint() {
+    hintWaiting = false;
+    if (!SendAnalysis(Analysis::Hint, HintMs, EngineMoves())) {
+        Say("暂不支持提示。");
+    }
+}
+
+void XiangqiController::AnalysisAnswer(const std::string& payload) {
+    const Analysis purpose = analysis;
+    analysis = Analysis::None;
+    if (purpose == Analysis::Review) {
+        ReviewAnswer(payload);
+        return;
+    }
+    if (purpose == Analysis::Try) {
+        TryAnswer(payload);
+        return;
+    }
+    const auto evaluation = XiangqiEvaluation::Read(payload, Game->RedTurn);
+    if (payload.starts_with("error ")) {
+        Say("提示失败，" + payload.substr(6));
+    } else if (!evaluation || evaluation->Move.empty()) {
+        Say("提示失败，返回的分析无效。");
+    } else {
+        const std::string& move = evaluation->Move;
+        Say("提示：" +
+            Game->Notation(XiangqiGame::Square(move[0], move[1]),
+                           XiangqiGame::Square(move[2], move[3])) +
+            "。" + evaluation->Judgement(Game->RedTurn) + "。");
+    }
 }
 
 void XiangqiController::Answer(const std::string& value) {
@@ -65,12 +122,18 @@ void XiangqiController::Answer(const std::string& value) {
     }
     std::int64_t ticket = 0;
     if (!ParseTicket(std::string_view(value).substr(first + 1, second - first - 1), ticket) ||
-        ticket != generation || !Thinking || !Active || Closed || MenuOpen || !Game ||
-        Game->Finished) {
+        ticket != generation || !Active || Closed) {
+        return;
+    }
+    const std::string payload = value.substr(second + 1);
+    if (analysis != Analysis::None) {
+        AnalysisAnswer(payload);
+        return;
+    }
+    if (!Thinking || MenuOpen || !Game || Game->Finished) {
         return;
     }
     Thinking = false;
-    const std::string payload = value.substr(second + 1);
     const auto pieces = SplitPieces(payload, '|');
 
     if (pieces.size() == 2 && pieces[0] == "terminal" && Ruling(pieces[1])) {
@@ -90,6 +153,9 @@ void XiangqiController::Answer(const std::string& value) {
         if (Game->Finished) {
             End(true);
         }
+    }
+    if (hintWaiting && !Game->Finished && HumanTurn()) {
+        SendHint();
     }
 }
 

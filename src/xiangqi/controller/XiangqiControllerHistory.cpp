@@ -4,6 +4,14 @@
 
 namespace SorrelDesktop {
 
+namespace {
+
+// What a record read back offers after its lines.
+const std::string ReviewItem = "复盘";
+const std::string ExportItem = "导出棋谱";
+
+}  // namespace
+
 void XiangqiController::OpenHistory() {
     Invalidate();
     Stop();
@@ -77,9 +85,13 @@ void XiangqiController::HistoryRecordLoaded(std::int64_t ticket, const std::stri
     HistoryLoading = false;
     MenuIndex = 0;
     if (error.empty()) {
+        historyText = text;
         historyItems = XiangqiHistory::Lines(text);
         if (historyItems.empty()) {
             historyItems.push_back("棋局记录为空");
+        } else {
+            historyItems.push_back(ReviewItem);
+            historyItems.push_back(ExportItem);
         }
         historyItems.push_back("返回历史对战记录");
     } else {
@@ -125,6 +137,12 @@ void XiangqiController::HistoryCommand(const std::string& word) {
     } else if (historyRecord.empty() && !historyEntries.empty()) {
         historyRecord = historyEntries[MenuIndex].Id();
         RequestHistory();
+    } else if (!historyRecord.empty() && historyItems[MenuIndex] == ReviewItem &&
+               MenuIndex == count - 3) {
+        ReviewFromHistory();
+    } else if (!historyRecord.empty() && historyItems[MenuIndex] == ExportItem &&
+               MenuIndex == count - 2) {
+        ExportRecord(historyRecord);
     } else {
         SayMenuItem();
     }

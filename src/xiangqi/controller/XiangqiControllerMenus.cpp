@@ -11,10 +11,10 @@ const std::vector<std::string> XiangqiController::GameMenu = {
     "悔棋",     "主动认输",     "历史对战记录", "返回工具"};
 const std::vector<std::string> XiangqiController::GameMenuCommands = {
     "continue", "previous", "help", "new", "undo", "resign", "history", "exit"};
-const std::vector<std::string> XiangqiController::EndMenu = {"重新选择难度", "本局走棋记录",
-                                                             "历史对战记录", "返回工具"};
-const std::vector<std::string> XiangqiController::EndMenuCommands = {"new", "previous", "history",
-                                                                     "exit"};
+const std::vector<std::string> XiangqiController::EndMenu = {
+    "重新选择难度", "本局走棋记录", "历史对战记录", "复盘", "导出棋谱", "返回工具"};
+const std::vector<std::string> XiangqiController::EndMenuCommands = {
+    "new", "previous", "history", "review", "export", "exit"};
 
 const std::string XiangqiController::RulesHelp =
     "菜单中的悔棋会撤销你上一着及电脑已经走出的应手，重新轮到你走。红方先走，你的一方在下。"
@@ -38,26 +38,32 @@ const std::string XiangqiController::AndroidHelp =
     RulesHelp;
 
 std::vector<std::string> XiangqiController::MenuItems() const {
+    if (ReviewOpen) {
+        return reviewItems;
+    }
     if (HistoryOpen) {
         return historyItems;
     }
-    if (Stage != 2 || !Game) {
+    if (Stage != Playing || !Game) {
         return SetupMenu;
     }
     return Game->Finished ? EndMenu : GameMenu;
 }
 
 std::vector<std::string> XiangqiController::MenuCommands() const {
-    if (HistoryOpen) {
+    if (HistoryOpen || ReviewOpen) {
         return {};
     }
-    if (Stage != 2 || !Game) {
+    if (Stage != Playing || !Game) {
         return SetupMenuCommands;
     }
     return Game->Finished ? EndMenuCommands : GameMenuCommands;
 }
 
 std::string XiangqiController::MenuTitle() const {
+    if (ReviewOpen) {
+        return "复盘";
+    }
     return HistoryOpen ? "历史对战记录" : "象棋菜单";
 }
 
@@ -90,7 +96,7 @@ void XiangqiController::OpenMenu() {
 }
 
 void XiangqiController::CloseMenu() {
-    if (Stage == 2 && Game->Finished) {
+    if (Stage == Playing && Game->Finished) {
         SayMenuItem();
         return;
     }
@@ -100,10 +106,10 @@ void XiangqiController::CloseMenu() {
 }
 
 void XiangqiController::ResumePosition() {
-    if (Stage == 0) {
+    if (Stage == ChoosingLevel) {
         Say(Difficulties[Selection]);
-    } else if (Stage == 1) {
-        Say(Selection == 0 ? "你先走" : "电脑先走");
+    } else if (Stage != Playing) {
+        Say(SetupOptions()[static_cast<std::size_t>(Selection)]);
     } else {
         Say(Game->Cell(Cursor));
     }
@@ -129,7 +135,7 @@ void XiangqiController::MenuCommand(const std::string& word) {
             return;
         }
         Command(command);
-        if (Stage == 2 && Game && Game->Finished && !HistoryOpen) {
+        if (Stage == Playing && Game && Game->Finished && !HistoryOpen && !ReviewOpen) {
             MenuOpen = true;
         }
         Schedule();

@@ -131,6 +131,28 @@ void SyncDirectory(const std::filesystem::path& directory) {
     }
 }
 
+// Writes through a temporary file beside `path` and renames it over, so that
+// a reader sees the old or the new text, never a mix.
+void Replace(const std::filesystem::path& directory, const std::filesystem::path& path,
+             std::string_view text) {
+    auto temporary = path;
+    temporary += ".tmp";
+    try {
+        WriteTemporary(temporary, text);
+        std::filesystem::rename(temporary, path);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw XiangqiHistoryError(std::string("Could not replace game record: ") +
+                                  e.code().message());
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+    SyncDirectory(directory);
+}
+
 bool IsFile(const std::filesystem::directory_entry& entry) {
     std::error_code error;
     return entry.is_regular_file(error);
@@ -183,22 +205,7 @@ void XiangqiHistory::Save(const std::filesystem::path& directory, const std::str
     if (text.size() > MaxBytes) {
         throw XiangqiHistoryError("棋局记录过大，原记录已保留。");
     }
-    auto temporary = path;
-    temporary += ".tmp";
-    try {
-        WriteTemporary(temporary, text);
-        std::filesystem::rename(temporary, path);
-    } catch (const std::filesystem::filesystem_error& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw XiangqiHistoryError(std::string("Could not replace game record: ") +
-                                  e.code().message());
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw;
-    }
-    SyncDirectory(directory);
+    Replace(directory, path, text);
 }
 
 std::string XiangqiHistory::Read(const std::filesystem::path& directory, const std::string& id) {
@@ -284,6 +291,29 @@ std::vector<std::string> XiangqiHistory::Lines(const std::string& text) {
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+std::filesystem::path XiangqiHistory::Export(const std::filesystem::path& directory,
+                                             const std::string& id, const std::string& text) {
+    // Checked as a record id: the name below is made of it alone.
+    PathFor(directory, id);
+    std::string name = id;
+    const bool stamped =
+        id.size() > 22 && id[21] == '-' &&
+        std::all_of(id.begin(), id.begin() + 21, [](char c) { return c >= '0' && c <= '9'; });
+    if (stamped) {
+        // 20240501201530… becomes 20240501-201530-, with four hex digits to tell
+        // games of one second apart.
+        name = id.substr(0, 8) + "-" + id.substr(8, 6) + "-" + id.substr(22, 4);
+    }
+    const auto exports = directory / ExportFolder;
+    std::error_code error;
+    if (std::filesystem::create_directories(exports, error)) {
+        std::filesystem::permissions(exports, std::filesystem::perms::owner_all, error);
+    }
+    const auto path = exports / ("xiangqi-" + name + std::string(FileSuffix));
+    Replace(exports, path, text);
+    return path;
 }
 
 std::string XiangqiHistory::NewId(std::chrono::system_clock::time_point now) {

@@ -46,6 +46,11 @@ class XiangqiHistory {
     static void Save(const std::filesystem::path& directory, const std::string& id,
                      const std::string& text);
     static std::string Read(const std::filesystem::path& directory, const std::string& id);
+    // Writes an exported game into the directory's "exports" folder, named
+    // after the record id alone ("xiangqi-20240501-201530-3fa2.txt"); the path.
+    static std::filesystem::path Export(const std::filesystem::path& directory,
+                                        const std::string& id, const std::string& text);
+    static constexpr const char* ExportFolder = "exports";
     // Newest first, the read-only record of the earlier table last.
     static std::vector<Entry> List(const std::filesystem::path& directory);
 

@@ -15,7 +15,9 @@
 #include "platform/Camera.h"
 #include "platform/CommandText.h"
 #include "platform/Engine.h"
+#include "xiangqi/controller/XiangqiRecordText.h"
 #include "xiangqi/table/XiangqiLayout.h"
+#include "xiangqi/table/XiangqiPositionTone.h"
 #include "xiangqi/table/XiangqiWave.h"
 
 namespace SorrelDesktop {
@@ -37,6 +39,7 @@ const char* const kSoundsIncomplete = "象棋音效资源不完整，请返回�
 const char* const kBridgeFailed = "象棋连接已中断，请返回工具后重新进入。";
 const char* const kSaveFailed = "棋局记录保存失败，请检查可用空间。";
 const char* const kReadFailed = "read failed";
+const char* const kExportFailed = "棋谱导出失败。";
 
 // The message of the error at the bottom of a chain of nested errors.
 std::string InnermostMessage(const std::exception& error) {
@@ -93,8 +96,24 @@ bool XiangqiTable::ValidateInitialRules() {
     return game.LegalMoves().size() == 44;
 }
 
-std::optional<std::string> XiangqiTable::Key(std::int32_t key) {
+std::optional<std::string> XiangqiTable::Key(std::int32_t key, bool shift) {
     switch (key) {
+        case TableKey::P:
+            return shift ? "other-pieces" : "pieces";
+        case TableKey::F:
+            return "file";
+        case TableKey::G:
+            return "rank";
+        case TableKey::A:
+            return "attackers";
+        case TableKey::L:
+            return "moves";
+        case TableKey::M:
+            return "material";
+        case TableKey::H:
+            return "hint";
+        case TableKey::T:
+            return "position-sound";
         case TableKey::Backspace:
             return "exit";
         case TableKey::Return:
@@ -121,7 +140,7 @@ std::optional<std::string> XiangqiTable::Key(std::int32_t key) {
         case TableKey::F1:
             return "help";
         case TableKey::F2:
-            return "status";
+            return shift ? "last" : "status";
         case TableKey::F5:
             return "new";
         default:
@@ -137,12 +156,15 @@ void XiangqiTable::OnCreate() {
 
     // The audio device is the listener; the cues share one channel.
     source = engine.Audio.CreateChannel(Platform::Playback::Once);
+    toneSource = engine.Audio.CreateChannel(Platform::Playback::Once);
     OwnerScene()
         .CreateObject("XiangqiCamera")
         .Add<Platform::Camera>(Platform::Color{0.08f, 0.12f, 0.12f, 1.0f});
 
     host = std::make_unique<HostSpeech>(engine.Host, true);
     table = std::make_unique<XiangqiController>(engine.Application.IsAndroid());
+    table->StartPosition = engine.Host.LaunchText(PositionExtra);
+    table->PositionSoundOn = engine.Settings.GetInt(PositionSoundSetting, 1) != 0;
     recordDirectory = engine.Files.DataDirectory();
     // A first run has no data directory yet; without it every save and the
     // record list would fail. Queued ahead of every save and read.
@@ -154,9 +176,18 @@ void XiangqiTable::OnCreate() {
     table->Stop = [this] {
         host->Stop();
         source->Stop();
+        toneSource->Stop();
         cues.clear();
     };
     table->Engine = [&bridge](const std::string& request) { bridge.Engine(request); };
+    table->Analyse = [&bridge](const std::string& request) {
+        try {
+            bridge.Analyse(request);
+            return true;
+        } catch (const Platform::HostError&) {
+            return false;
+        }
+    };
     table->CancelEngine = [&bridge] { bridge.CancelEngine(); };
     table->Exit = [&bridge] { bridge.Exit(); };
     table->Sound = [this](const std::string& cue) {
@@ -168,6 +199,13 @@ void XiangqiTable::OnCreate() {
     table->ReadHistory = [this](std::int64_t ticket) { ReadHistory(ticket); };
     table->ReadHistoryRecord = [this](std::int64_t ticket, const std::string& id) {
         ReadHistoryRecord(ticket, id);
+    };
+    table->ExportRecord = [this](const std::string& id) { ExportRecord(id); };
+    table->PositionSound = [this](int file, int rank) { PlayTone(file, rank); };
+    Platform::Settings& settings = engine.Settings;
+    table->SavePositionSound = [&settings](bool on) {
+        settings.SetInt(PositionSoundSetting, on ? 1 : 0);
+        settings.Save();
     };
 
     StartRoutine(Load());
@@ -230,6 +268,7 @@ void XiangqiTable::Command(const std::string& command) {
         if (muted) {
             cues.clear();
             source->Stop();
+            toneSource->Stop();
         }
         return;
     }
@@ -330,6 +369,44 @@ void XiangqiTable::ReadHistoryRecord(std::int64_t ticket, const std::string& id)
         });
 }
 
+void XiangqiTable::ExportRecord(const std::string& id) {
+    const std::string record = id.empty() ? recordId : id;
+    if (record.empty()) {
+        table->Say(kExportFailed);
+        return;
+    }
+    // Queued after the saves, so that the current game's record is complete.
+    Services().Tasks.Post(
+        [this, record, directory = recordDirectory, callbacks = historyCallbacks] {
+            try {
+                const std::string text =
+                    XiangqiRecordText::Read(XiangqiHistory::Read(directory, record)).Export();
+                const std::string path = XiangqiHistory::Export(directory, record, text).string();
+                callbacks->Enqueue([this, path] { table->Say("棋谱已导出到" + path + "。"); });
+            } catch (...) {
+                callbacks->Enqueue([this, type = CurrentErrorType()] {
+                    Services().Log.Warning(kRecordWarning + type);
+                    table->Say(kExportFailed);
+                });
+            }
+        });
+}
+
+void XiangqiTable::PlayTone(int file, int rank) {
+    // Sounds that could not all load stay silent, tones with them.
+    if (muted || !loaded || !table->Active) {
+        return;
+    }
+    auto& clip = tones[file * 16 + rank];
+    if (!clip) {
+        clip = Services().Audio.CreateClip(
+            "position-" + std::to_string(file) + "-" + std::to_string(rank), 2,
+            XiangqiPositionTone::Rate, XiangqiPositionTone::Samples(file, rank));
+    }
+    toneSource->SetClip(clip);
+    toneSource->Play();
+}
+
 void XiangqiTable::OnUpdate() {
     if (!table) {
         return;
@@ -363,7 +440,7 @@ void XiangqiTable::OnKeyDown(const Platform::KeyPress& press) {
     if (Services().Application.IsAndroid()) {
         return;
     }
-    const auto word = Key(press.key);
+    const auto word = Key(press.key, press.shift);
     if (word && keys.Down(press.key, *word)) {
         Command(*word);
     }
@@ -385,6 +462,9 @@ void XiangqiTable::OnDestroy() {
     }
     if (source) {
         source->Stop();
+    }
+    if (toneSource) {
+        toneSource->Stop();
     }
     disc.reset();
 }

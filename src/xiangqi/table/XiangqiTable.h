@@ -33,6 +33,10 @@ namespace SorrelDesktop {
 class XiangqiTable : public Platform::Component, public Platform::CommandTarget {
   public:
     static constexpr const char* ObjectName = "SorrelXiangqi";
+    // Stored switch of the cursor's position sound: 1 on (the default), 0 off.
+    static constexpr const char* PositionSoundSetting = "sorrel.xiangqi.positionSound";
+    // The launch extra with a position text to play from.
+    static constexpr const char* PositionExtra = "sorrel_xiangqi_position";
     // Loading order; each cue is the file "Xiangqi_" + cue + ".wav".
     static const std::array<std::string, 16> Sounds;
 
@@ -44,7 +48,7 @@ class XiangqiTable : public Platform::Component, public Platform::CommandTarget 
     // A self-check of the rules: the opening position has 44 moves for Red.
     static bool ValidateInitialRules();
     // The command word of a desktop key, or none for keys the table ignores.
-    static std::optional<std::string> Key(std::int32_t key);
+    static std::optional<std::string> Key(std::int32_t key, bool shift = false);
 
     explicit XiangqiTable(Platform::SceneObject& owner) : Component(owner) {}
 
@@ -72,11 +76,17 @@ class XiangqiTable : public Platform::Component, public Platform::CommandTarget 
     void SaveRecord(const std::filesystem::path& directory, const std::string& text);
     void ReadHistory(std::int64_t ticket);
     void ReadHistoryRecord(std::int64_t ticket, const std::string& id);
+    void ExportRecord(const std::string& id);
+    // The cursor's point as a tone on its own channel, cutting off the last one.
+    void PlayTone(int file, int rank);
 
     std::unique_ptr<XiangqiController> table;
     std::unique_ptr<HostSpeech> host;
     std::shared_ptr<Platform::Font> font;
     std::unique_ptr<Platform::AudioChannel> source;
+    std::unique_ptr<Platform::AudioChannel> toneSource;
+    // Made on first use, by file * 16 + rank.
+    std::map<int, std::shared_ptr<Platform::AudioClip>> tones;
     // The soft-edged disc the board's points and pieces are drawn with.
     std::shared_ptr<const Platform::GuiTexture> disc;
     std::map<std::string, std::shared_ptr<Platform::AudioClip>> clips;

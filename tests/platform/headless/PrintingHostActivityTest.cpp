@@ -8,7 +8,8 @@ namespace SorrelDesktop::Platform::Headless {
 namespace {
 
 PrintingHostActivity::Answers SomeAnswers() {
-    return {"/data/audio bundle.zip", "/data/xiangqi", true};
+    return {"/data/audio bundle.zip", "/data/xiangqi", true,
+            "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b"};
 }
 
 TEST(PrintingHostActivityTest, EachCallIsOneLineWithEscapedArguments) {

@@ -44,7 +44,7 @@ TEST(XiangqiControllerSetup, LevelAndFirstMoverChoices) {
     h.log.clear();
     h.SendAll({"down", "down", "up", "status", "down", "cancel"});
     EXPECT_EQ(h.Spoken(),
-              (Log{"电脑先走", "你先走", "电脑先走", "电脑先走", "你先走", "请选择难度：普通"}));
+              (Log{"电脑先走", "残局", "电脑先走", "电脑先走", "残局", "请选择难度：普通"}));
     EXPECT_EQ(h.table.Stage, 0);
     EXPECT_EQ(h.table.Selection, 1);
 }

@@ -85,8 +85,9 @@ TEST_F(XiangqiBrowser, ListThenRecordThenBack) {
                                 "2024-05-01 20:15:30 · 普通 · 你执红\r\n你，红方炮二平五\n\n"
                                 "电脑，黑方马8进7\n将死，你赢了",
                                 "");
-    EXPECT_EQ(h.table.MenuItems(), (Log{"2024-05-01 20:15:30 · 普通 · 你执红", "你，红方炮二平五",
-                                        "电脑，黑方马8进7", "将死，你赢了", "返回历史对战记录"}));
+    EXPECT_EQ(h.table.MenuItems(),
+              (Log{"2024-05-01 20:15:30 · 普通 · 你执红", "你，红方炮二平五", "电脑，黑方马8进7",
+                   "将死，你赢了", "复盘", "导出棋谱", "返回历史对战记录"}));
     EXPECT_EQ(h.LastSpoken(), "2024-05-01 20:15:30 · 普通 · 你执红");
     h.SendAll({"down", "confirm"});
     EXPECT_EQ(h.LastSpoken(), "你，红方炮二平五");

@@ -62,13 +62,15 @@ class RecordingChannel : public Platform::AudioChannel {
     int& stopped;
 };
 
+// The table's first channel plays the cues, its second the position tones.
 class RecordingAudio : public Platform::AudioDevice {
   public:
     explicit RecordingAudio(const Platform::Clock& time) : clock(time), inner(time) {}
 
     std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback playback) override {
-        return std::make_unique<RecordingChannel>(inner.CreateChannel(playback), clock, Plays,
-                                                  Stops);
+        const bool cues = made++ == 0;
+        return std::make_unique<RecordingChannel>(inner.CreateChannel(playback), clock,
+                                                  cues ? Plays : Tones, cues ? Stops : ToneStops);
     }
     std::shared_ptr<Platform::AudioClip> CreateClip(std::string name, int channels, int rate,
                                                     std::vector<float> samples) override {
@@ -77,8 +79,11 @@ class RecordingAudio : public Platform::AudioDevice {
 
     std::vector<Played> Plays;
     int Stops = 0;
+    std::vector<Played> Tones;
+    int ToneStops = 0;
 
   private:
+    int made = 0;
     const Platform::Clock& clock;
     Platform::Headless::HeadlessAudio inner;
 };
@@ -101,6 +106,7 @@ class ChessHost : public Platform::HostActivity {
     bool LaunchExtra(const std::string& name, bool fallback) override {
         return inner.LaunchExtra(name, fallback);
     }
+    std::string LaunchText(const std::string& name) override { return inner.LaunchText(name); }
 
   private:
     Platform::HostActivity& inner;

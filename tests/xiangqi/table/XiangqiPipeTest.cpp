@@ -200,9 +200,9 @@ TEST_F(XiangqiPipeTest, TheHistoryBrowserReadsTheRecordsBackNewestFirst) {
                      "speakTable\t返回象棋菜单"}));
     sorrel.Send({"up", "up", "confirm"});
     EXPECT_EQ(sorrel.Send({"@advance 0.02"}), (Lines{"speakTable\t" + records[1][0]}));
-    EXPECT_EQ(sorrel.Send({"down", "down", "down"}),
+    EXPECT_EQ(sorrel.Send({"down", "down", "down", "down", "down"}),
               (Lines{"speakTable\t电脑，红方炮二平五", "speakTable\t你已认输，你输了",
-                     "speakTable\t返回历史对战记录"}));
+                     "speakTable\t复盘", "speakTable\t导出棋谱", "speakTable\t返回历史对战记录"}));
     EXPECT_EQ(sorrel.Send({"confirm", "escape"}),
               (Lines{"cancelXiangqiEngine", "stopTableSpeech",
                      "speakTable\t" + records[1][0] + " · 你已认输，你输了", "cancelXiangqiEngine",
@@ -260,7 +260,7 @@ TEST_F(XiangqiPipeTest, KeysGoThroughTheKeyMapAndTheHeldKeyFilter) {
     sorrel.Send({"resume", "@advance 1"});
     EXPECT_EQ(sorrel.Send({"@key Down", "@key Down", "@keyup Down", "@key Down ctrl"}),
               (Lines{"speakTable\t普通", "speakTable\t困难"}));
-    EXPECT_EQ(sorrel.Send({"@key Left", "@key Left", "@key A", "@key Keypad Enter"}),
+    EXPECT_EQ(sorrel.Send({"@key Left", "@key Left", "@key D", "@key Keypad Enter"}),
               (Lines{"speakTable\t普通", "speakTable\t入门", "speakTable\t请选择谁先走：你先走"}));
     EXPECT_EQ(sorrel.Send({"@key F1"}), (Lines{"speakTable\t" + XiangqiController::DesktopHelp}));
 }

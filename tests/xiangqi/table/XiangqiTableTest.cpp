@@ -69,7 +69,7 @@ TEST_F(XiangqiTableTest, KeyMap) {
     for (const auto& [key, word] : mapped) {
         EXPECT_EQ(XiangqiTable::Key(key), word) << key;
     }
-    for (const std::int32_t key : {TableKey::F3, TableKey::H, TableKey::Home, TableKey::Menu}) {
+    for (const std::int32_t key : {TableKey::F3, TableKey::D, TableKey::Home, TableKey::Menu}) {
         EXPECT_EQ(XiangqiTable::Key(key), std::nullopt) << key;
     }
 }
