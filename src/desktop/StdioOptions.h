@@ -20,6 +20,8 @@ struct StdioOptions {
     // --host was given; without it a display makes the window the front end.
     bool hostGiven = false;
     bool xiangqi = false;
+    // --position FILE: a position text to play the chess table from.
+    std::optional<std::filesystem::path> positionFile;
     Platform::Headless::ClockMode clock = Platform::Headless::ClockMode::Manual;
     std::string audioBundle;
     std::string xiangqiAudio;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop/AssetLocations.h"
+#include "desktop/PositionFile.h"
 #include "desktop/RelayServices.h"
 #include "desktop/StdioOptions.h"
 #include "desktop/StdioRelay.h"
@@ -35,6 +36,11 @@ using Platform::Headless::ClockMode;
 using Platform::Headless::HeadlessOptions;
 using Platform::Headless::HeadlessPlatform;
 
+// The text of --position FILE, read once at start; empty without it.
+std::string PositionText(const Desktop::StdioOptions& options) {
+    return options.positionFile ? Desktop::PositionFile::Read(*options.positionFile) : "";
+}
+
 HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
     HeadlessOptions platform;
     platform.clock = options.clock;
@@ -54,6 +60,7 @@ HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
                                               ? Desktop::DefaultXiangqiAudioDirectory()
                                               : options.xiangqiAudio;
     platform.host.xiangqi = options.xiangqi;
+    platform.host.xiangqiPosition = PositionText(options);
     platform.tableSeed = options.seed;
     return platform;
 }
@@ -269,6 +276,7 @@ void FillFrontEndSettings(Desktop::FrontEndSettings& settings,
                                               ? Desktop::DefaultXiangqiAudioDirectory()
                                               : options.xiangqiAudio;
     settings.Host.Xiangqi = options.xiangqi;
+    settings.Host.XiangqiPosition = PositionText(options);
     settings.Host.Coins = CoinOptions(options);
     settings.Host.CoinServer = CoinServer(options);
     settings.Host.Engine = EngineSettings(options);

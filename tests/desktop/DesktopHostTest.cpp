@@ -146,6 +146,21 @@ TEST_F(DesktopHostTest, TheChessTableIsResumedOnceAndGetsNoKeepAlive) {
     EXPECT_EQ(TakeSpoken(), "普通\n");
 }
 
+TEST_F(DesktopHostTest, AHintWithoutTheEngineIsToldOnceAndTheGameKept) {
+    Start(true);
+    loop->Advance(0.1);
+    Key("Return");
+    Key("Return");
+    loop->Advance(0.1);
+    TakeSpoken();
+    Key("H");
+    loop->Advance(0.1);
+    EXPECT_EQ(TakeSpoken(), "提示失败，没有找到象棋引擎，请安装fairy-stockfish。\n");
+    Key("F2");
+    loop->Advance(0.1);
+    EXPECT_EQ(TakeSpoken(), "你执红，红方行动，轮到你\n");
+}
+
 TEST_F(DesktopHostTest, AMissingEngineIsToldAndTheGameKept) {
     Start(true);
     loop->Advance(0.1);

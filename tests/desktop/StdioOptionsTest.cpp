@@ -27,6 +27,14 @@ TEST(StdioOptionsTest, EveryOptionIsRead) {
     EXPECT_EQ(options.engine, "fairy-stockfish");
 }
 
+TEST(StdioOptionsTest, APositionFileOpensTheChessTable) {
+    const StdioOptions options = ParseOptions({"--host", "stdio", "--position", "/a/end game.txt"});
+    EXPECT_TRUE(options.xiangqi);
+    EXPECT_EQ(options.positionFile, std::filesystem::path("/a/end game.txt"));
+    EXPECT_FALSE(ParseOptions({"--host", "stdio"}).positionFile.has_value());
+    EXPECT_THROW(ParseOptions({"--position"}), std::invalid_argument);
+}
+
 TEST(StdioOptionsTest, DefaultsFollowTheProtocol) {
     const StdioOptions options = ParseOptions({"--host", "stdio"});
     EXPECT_FALSE(options.xiangqi);

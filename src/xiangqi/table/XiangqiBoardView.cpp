@@ -39,6 +39,10 @@ const Color kFace{1, 0.96f, 0.83f, 1};
 const Color kHeldFace{1, 0.9f, 0.54f, 1};
 const Color kInnerFace{0.98f, 0.91f, 0.74f, 1};
 const Color kRedInk{0.65f, 0.12f, 0.1f, 1};
+// Strong, filled marks behind the points, for eyes that miss thin lines.
+const Color kLastMove{0.1f, 0.45f, 1, 1};
+const Color kCheck{0.95f, 0.08f, 0.08f, 1};
+constexpr float kMarkSide = 0.96f;
 const Color kBlackInk{0.14f, 0.22f, 0.22f, 1};
 
 GuiRect Shrunk(const GuiRect& rect, float by) {
@@ -82,10 +86,10 @@ std::vector<std::string> XiangqiBoardView::Options(const XiangqiController& tabl
     if (table.MenuOpen) {
         return table.MenuItems();
     }
-    if (table.Stage == 0) {
+    if (table.Stage == XiangqiController::ChoosingLevel) {
         return {XiangqiController::Difficulties.begin(), XiangqiController::Difficulties.end()};
     }
-    return {"你先走", "电脑先走"};
+    return table.SetupOptions();
 }
 
 int XiangqiBoardView::Highlighted(const XiangqiController& table) {
@@ -150,23 +154,25 @@ void XiangqiBoardView::Draw(Platform::Gui& gui, const XiangqiController& table,
     std::string header = "离线象棋 · ";
     if (table.MenuOpen) {
         header += table.MenuTitle();
-    } else if (table.Stage >= 2) {
+    } else if (table.Stage == XiangqiController::Playing) {
         header += XiangqiController::Difficulties[static_cast<std::size_t>(table.Difficulty)];
         if (table.Game) {
             header += " · " + table.Game->Status();
         }
-    } else if (table.Stage == 1) {
+    } else if (table.Stage == XiangqiController::ChoosingSide) {
         header += "选择先手";
+    } else if (table.Stage == XiangqiController::ChoosingEndgame) {
+        header += "选择残局";
     } else {
         header += "选择难度";
     }
     Text(gui, setting, GuiRect{12, layout.HeaderY(), w - 24, layout.HeaderHeight()}, header, base,
          kHeaderInk);
 
-    if (table.MenuOpen || table.Stage < 2 || !table.Game) {
-        OptionList(gui, table, layout, setting, base);
+    if (const XiangqiGame* shown = table.ShownGame()) {
+        Board(gui, table, *shown, layout, setting);
     } else {
-        Board(gui, table, layout, setting);
+        OptionList(gui, table, layout, setting, base);
     }
 
     Text(gui, setting, GuiRect{15, layout.NoticeY(), w - 30, layout.NoticeHeight()}, table.Notice,
@@ -200,7 +206,8 @@ void XiangqiBoardView::OptionList(Platform::Gui& gui, const XiangqiController& t
 }
 
 void XiangqiBoardView::Board(Platform::Gui& gui, const XiangqiController& table,
-                             const XiangqiLayout& layout, const Setting& setting) {
+                             const XiangqiGame& game, const XiangqiLayout& layout,
+                             const Setting& setting) {
     const float x = layout.X();
     const float y = layout.Y();
     const float sx = layout.StepX();
@@ -241,13 +248,20 @@ void XiangqiBoardView::Board(Platform::Gui& gui, const XiangqiController& table,
         setting.Disc = MakeDisc();
     }
     const auto& disc = setting.Disc;
-    const XiangqiGame& game = *table.Game;
+    const std::vector<int> moved = LastMove(game);
+    const int checked = CheckedKing(game);
     for (int row = 0; row <= 9; ++row) {
         for (int column = 0; column <= 8; ++column) {
             const int square = table.At(column, row);
             const float cx = x + static_cast<float>(column) * sx;
             const float cy = y + static_cast<float>(row) * sy;
             const bool cursor = square == table.Cursor;
+            const bool last = std::find(moved.begin(), moved.end(), square) != moved.end();
+            if (last || square == checked) {
+                const float side = kMarkSide * s;
+                Fill(gui, GuiRect{cx - side / 2, cy - side / 2, side, side},
+                     square == checked ? kCheck : kLastMove);
+            }
             if (cursor) {
                 Disc(gui, disc, cx, cy, 0.49f * s, kCursorRing);
                 Disc(gui, disc, cx, cy, 0.445f * s, kCursorFace);
@@ -260,6 +274,22 @@ void XiangqiBoardView::Board(Platform::Gui& gui, const XiangqiController& table,
             }
         }
     }
+}
+
+std::vector<int> XiangqiBoardView::LastMove(const XiangqiGame& game) {
+    if (game.Moves.empty()) {
+        return {};
+    }
+    const std::string& move = game.Moves.back();
+    return {XiangqiGame::Square(move[0], move[1]), XiangqiGame::Square(move[2], move[3])};
+}
+
+int XiangqiBoardView::CheckedKing(const XiangqiGame& game) {
+    if (!game.InCheck(game.RedTurn)) {
+        return -1;
+    }
+    const auto king = std::find(game.Board.begin(), game.Board.end(), game.RedTurn ? 'K' : 'k');
+    return king == game.Board.end() ? -1 : static_cast<int>(king - game.Board.begin());
 }
 
 void XiangqiBoardView::Piece(Platform::Gui& gui, const Setting& setting, char piece, bool held,

@@ -14,8 +14,8 @@ namespace SorrelDesktop {
 
 // Draws the chess table in one GUI pass with three primitives (a filled
 // rectangle, a thin line and a soft-edged disc): the header, the options of
-// a menu or of setup or else the board with its pieces and cursor, the
-// notice and the footer. It only reads the controller.
+// a menu or of setup or else the board with its pieces, cursor, last move and
+// a king in check, the notice and the footer. It only reads the controller.
 class XiangqiBoardView {
   public:
     // What the pass needs besides the controller.
@@ -52,12 +52,17 @@ class XiangqiBoardView {
     static void Draw(Platform::Gui& gui, const XiangqiController& table,
                      const XiangqiLayout& layout, const Setting& setting);
 
+    // The points the last move left and reached, marked on the board.
+    static std::vector<int> LastMove(const XiangqiGame& game);
+    // The square of the king of the side to move when it is in check, else −1.
+    static int CheckedKing(const XiangqiGame& game);
+
   private:
     static void Text(Platform::Gui& gui, const Setting& setting, const Platform::GuiRect& rect,
                      const std::string& text, int size, Platform::Color color);
     static void OptionList(Platform::Gui& gui, const XiangqiController& table,
                            const XiangqiLayout& layout, const Setting& setting, int base);
-    static void Board(Platform::Gui& gui, const XiangqiController& table,
+    static void Board(Platform::Gui& gui, const XiangqiController& table, const XiangqiGame& game,
                       const XiangqiLayout& layout, const Setting& setting);
     static void Piece(Platform::Gui& gui, const Setting& setting, char piece, bool held, float x,
                       float y, float s);

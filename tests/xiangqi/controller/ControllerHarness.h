@@ -33,6 +33,10 @@ struct ControllerHarness {
             log.push_back("readHistory:" + std::to_string(ticket));
             listReads.push_back(ticket);
         };
+        table.Analyse = [this](const std::string& request) {
+            log.push_back("analyse:" + request);
+            return HostAnalyses;
+        };
         table.ReadHistoryRecord = [this](std::int64_t ticket, const std::string& id) {
             log.push_back("readRecord:" + std::to_string(ticket) + ":" + id);
             recordReads.emplace_back(ticket, id);
@@ -107,6 +111,8 @@ struct ControllerHarness {
     }
 
     XiangqiController table;
+    // Whether the host has the analysis request.
+    bool HostAnalyses = true;
     std::vector<std::string> log;
     std::vector<std::string> requests;
     std::vector<std::string> saved;

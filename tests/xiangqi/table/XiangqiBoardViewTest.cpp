@@ -273,6 +273,50 @@ TEST_F(XiangqiBoardViewTest, AFinishedGameShowsItsResultAndTheEndMenu) {
     EXPECT_FALSE(Label("帅").has_value());
 }
 
+TEST_F(XiangqiBoardViewTest, TheLastMoveAndAKingInCheckAreMarkedInStrongColours) {
+    // Filled squares of 0.96 step behind the points, by their colour.
+    const auto marks = [this](float r, float g, float b) {
+        std::vector<std::pair<float, float>> centres;
+        for (const GuiDrawCall& call : gui.Calls) {
+            if (call.What == GuiDrawCall::Kind::Texture &&
+                call.Texture == Platform::GuiTexture::White() && call.Tint.r == r &&
+                call.Tint.g == g && call.Tint.b == b) {
+                EXPECT_NEAR(call.Rect.Width, 0.96f * desktop.StepX(), 1e-3f);
+                centres.emplace_back(call.Rect.X + call.Rect.Width / 2,
+                                     call.Rect.Y + call.Rect.Height / 2);
+            }
+        }
+        return centres;
+    };
+    const auto centre = [this](int column, int row) {
+        return std::pair<float, float>{desktop.X() + static_cast<float>(column) * desktop.StepX(),
+                                       desktop.Y() + static_cast<float>(row) * desktop.StepY()};
+    };
+    Play(true);
+    Draw(desktop);
+    EXPECT_TRUE(marks(0.1f, 0.45f, 1).empty());
+    bool capture = false;
+    bool check = false;
+    ASSERT_TRUE(table.Game->Play("h2e2", capture, check));
+    ASSERT_TRUE(table.Game->Play("h7e7", capture, check));
+    Draw(desktop);
+    // Black's cannon left h7 for e7, both on the third screen row from the top.
+    const auto moved = marks(0.1f, 0.45f, 1);
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_NEAR(moved[0].first, centre(4, 2).first, 1e-3f);
+    EXPECT_NEAR(moved[1].first, centre(7, 2).first, 1e-3f);
+    EXPECT_NEAR(moved[0].second, centre(4, 2).second, 1e-3f);
+    EXPECT_TRUE(marks(0.95f, 0.08f, 0.08f).empty());
+
+    // The chariot on d5 checks the red king on d0.
+    table.Game = std::make_shared<XiangqiGame>(true, "4k4/9/9/9/3r5/9/9/9/1N7/3K5 w");
+    Draw(desktop);
+    const auto checked = marks(0.95f, 0.08f, 0.08f);
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_NEAR(checked[0].first, centre(3, 9).first, 1e-3f);
+    EXPECT_NEAR(checked[0].second, centre(3, 9).second, 1e-3f);
+}
+
 TEST_F(XiangqiBoardViewTest, LinesTurnTheTransformAboutTheirStartAndPutItBack) {
     gui.SetMatrix(Platform::GuiMatrix::Scale(2, 2));
     XiangqiBoardView::Line(gui, 10, 20, 0, 30, {0.38f, 0.25f, 0.13f, 1});

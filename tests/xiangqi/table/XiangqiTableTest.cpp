@@ -352,6 +352,41 @@ TEST_F(XiangqiTableTest, ANewGameAfterAFinishedOneStartsANewRecord) {
         << both[1].second;
 }
 
+TEST_F(XiangqiTableTest, TheCursorsPositionSoundIsSwitchableStoredAndSilencedWithTheCues) {
+    const auto tones = [this] {
+        Lines names;
+        for (const Played& play : audio->Tones) {
+            names.push_back(play.cue);
+        }
+        return names;
+    };
+    Start();
+    StartGame(true);
+    // From the king on e0: one file left as Red sees it, then one rank up.
+    SendAll({"left", "up"});
+    EXPECT_EQ(tones(), (Lines{"position-6-1", "position-6-2"}));
+    TakeLines();
+    Send("position-sound");
+    EXPECT_EQ(TakeLines(), Lines{"speakTable\t位置音已关闭"});
+    Send("right");
+    EXPECT_EQ(tones().size(), 2u);
+
+    // The switch outlives the table.
+    Stop();
+    Start();
+    StartGame(false);
+    Send("left");
+    EXPECT_TRUE(tones().empty());
+    TakeLines();
+    SendAll({"position-sound", "left"});
+    EXPECT_EQ(tones(), Lines{"position-7-1"});
+    EXPECT_EQ(TakeLines(), (Lines{"speakTable\t位置音已开启", "speakTable\t黑象，7，1"}));
+    Send("quiet:1");
+    Send("right");
+    EXPECT_EQ(tones().size(), 1u);
+    EXPECT_EQ(audio->ToneStops, 1);
+}
+
 TEST_F(XiangqiTableTest, PauseNoticesPauseAndDestructionStopsEverything) {
     Start();
     StartGame(true);
