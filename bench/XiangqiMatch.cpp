@@ -38,6 +38,8 @@ using SorrelDesktop::Desktop::XiangqiArbiter;
 using Clock = std::chrono::steady_clock;
 
 constexpr int MaxJobs = 6;
+// Generous: a loaded machine may keep an engine waiting well past its think time.
+constexpr auto Patience = std::chrono::seconds(60);
 
 std::optional<int> ParseInt32(const std::string& text) {
     int value = 0;
@@ -118,7 +120,7 @@ class Mover {
             engine->Send("setoption name UCI_Variant value xiangqi");
             engine->Send("setoption name Skill Level value " + std::to_string(player.Skill));
             engine->Send("isready");
-            Await("readyok", std::chrono::seconds(10));
+            Await("readyok", Patience);
         }
     }
 
@@ -126,7 +128,7 @@ class Mover {
         if (engine) {
             engine->Send("ucinewgame");
             engine->Send("isready");
-            Await("readyok", std::chrono::seconds(10));
+            Await("readyok", Patience);
         }
     }
 
@@ -137,7 +139,7 @@ class Mover {
         engine->Send("position startpos" + (engineMoves.empty() ? "" : " moves" + engineMoves));
         engine->Send("go movetime " + std::to_string(player.ThinkMs));
         const std::string line =
-            Await("bestmove", std::chrono::milliseconds(player.ThinkMs) + std::chrono::seconds(10));
+            Await("bestmove", std::chrono::milliseconds(player.ThinkMs) + Patience);
         std::istringstream words(line);
         std::string word;
         std::string move;
