@@ -90,14 +90,14 @@ std::string XiangqiEvaluation::Judgement(bool redToMove) const {
     return side + (size <= 400 ? "占优" : "大优");
 }
 
-std::string XiangqiEvaluation::Loss(int best, int played) {
+std::string XiangqiEvaluation::Loss(int best, int played, int least) {
     if (IsMate(best) && best > 0 && !(IsMate(played) && played > 0)) {
         return "错过杀棋";
     }
     if (IsMate(played) && played < 0 && !(IsMate(best) && best < 0)) {
         return "让对方有杀棋";
     }
-    if (IsMate(best) || IsMate(played) || best - played < Noticeable) {
+    if (IsMate(best) || IsMate(played) || best - played < least) {
         return "";
     }
     return "失分约" + Soldiers(best - played);

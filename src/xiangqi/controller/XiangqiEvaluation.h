@@ -13,6 +13,9 @@ struct XiangqiEvaluation {
     static constexpr int MateValue = 10000;
     // Half a soldier: smaller differences are the engine's noise.
     static constexpr int Noticeable = 50;
+    // A whole soldier: what a review counts as a mistake, above the noise of
+    // its short thinks.
+    static constexpr int Mistake = 100;
 
     // Empty when the game is over in that position.
     std::string Move;
@@ -27,8 +30,8 @@ struct XiangqiEvaluation {
     // The position in words seen from neither side: "均势", "红方稍优", "黑方大优", "红方有杀棋".
     std::string Judgement(bool redToMove) const;
     // What a move worth `played` gives away against one worth `best`, both for
-    // the mover: "失分约三个兵", "错过杀棋", "让对方有杀棋"; empty below Noticeable.
-    static std::string Loss(int best, int played);
+    // the mover: "失分约三个兵", "错过杀棋", "让对方有杀棋"; empty below `least`.
+    static std::string Loss(int best, int played, int least = Noticeable);
 };
 
 // The moves part of an engine request: the game's moves from its start,

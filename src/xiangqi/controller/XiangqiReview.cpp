@@ -47,7 +47,8 @@ std::vector<XiangqiReview::Mistake> XiangqiReview::Mistakes() const {
             continue;
         }
         const int played = -evaluations[k + 1].Value;
-        const std::string loss = XiangqiEvaluation::Loss(best.Value, played);
+        const std::string loss =
+            XiangqiEvaluation::Loss(best.Value, played, XiangqiEvaluation::Mistake);
         if (loss.empty()) {
             continue;
         }

@@ -95,6 +95,9 @@ TEST(XiangqiEvaluation, WhatAMoveGaveAway) {
     for (const Case& c : cases) {
         EXPECT_EQ(XiangqiEvaluation::Loss(c.Best, c.Played), c.Loss) << c.Best << " " << c.Played;
     }
+    // A review names only what cost a soldier or more.
+    EXPECT_EQ(XiangqiEvaluation::Loss(30, -69, XiangqiEvaluation::Mistake), "");
+    EXPECT_EQ(XiangqiEvaluation::Loss(30, -70, XiangqiEvaluation::Mistake), "失分约一个兵");
 }
 
 TEST(XiangqiEvaluation, RequestsNameAStartOtherThanTheOpening) {
