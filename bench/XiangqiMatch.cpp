@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/Integers.h"
+#include "base/Split.h"
 #include "desktop/engine/EngineLevel.h"
 #include "desktop/engine/EngineNotation.h"
 #include "desktop/engine/EngineProcess.h"
@@ -29,6 +30,8 @@
 
 namespace {
 
+using SorrelDesktop::ParseInt32;
+using SorrelDesktop::Split;
 using SorrelDesktop::XiangqiGame;
 using SorrelDesktop::XiangqiSearch;
 using SorrelDesktop::Desktop::EngineLevel;
@@ -40,15 +43,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int MaxJobs = 6;
 // Generous: a loaded machine may keep an engine waiting well past its think time.
 constexpr auto Patience = std::chrono::seconds(60);
-
-std::optional<int> ParseInt32(const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // Common first moves of both sides, so that games do not all repeat one line.
 const std::vector<std::vector<std::string>> Openings = {
@@ -80,11 +74,7 @@ struct Player {
 
 Player ReadPlayer(const std::string& text) {
     Player player{text};
-    std::vector<std::string> parts;
-    std::stringstream in(text);
-    for (std::string part; std::getline(in, part, ':');) {
-        parts.push_back(part);
-    }
+    const std::vector<std::string> parts = Split(text, ':');
     const auto number = [&](std::size_t i) {
         const auto value = i < parts.size() ? ParseInt32(parts[i]) : std::nullopt;
         if (!value) {

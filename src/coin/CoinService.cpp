@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "base/OnlineName.h"
 #include "coin/CoinAccounts.h"
 #include "coin/CoinRequest.h"
 #include "coin/CoinWire.h"
@@ -14,7 +15,6 @@ namespace SorrelDesktop::Coin {
 namespace {
 
 constexpr std::size_t MaxAccountLength = 128;
-constexpr std::size_t MaxNicknameUnits = 12;
 
 std::string Refusal(const std::string& requestId, bool online, const std::string& message,
                     bool retry) {
@@ -28,42 +28,6 @@ std::string Refusal(const std::string& requestId, bool online, const std::string
 
 bool MayRetry(const std::string& reply) {
     return reply.rfind("{\"ok\":false,\"retry\":true", 0) == 0;
-}
-
-// A name fit to be shown and spoken: well-formed UTF-8 without control
-// characters, at most 12 characters.
-std::string CleanNickname(const std::string& text) {
-    std::string out;
-    std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < text.size() && units < MaxNicknameUnits) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        bool valid = length > 0 && i + length <= text.size();
-        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= smallest[length] && code <= 0x10FFFF &&
-                !(code >= 0xD800 && code <= 0xDFFF);
-        if (!valid) {
-            ++i;
-            continue;
-        }
-        if (code >= 0x20 && code != 0x7F && !(code >= 0x80 && code < 0xA0)) {
-            out.append(text, i, length);
-            units += code >= 0x10000 ? 2 : 1;
-        }
-        i += length;
-    }
-    return out;
 }
 
 std::int64_t SystemUtc() {
@@ -97,7 +61,7 @@ CoinService::CoinService(CoinServiceOptions serviceOptions) : options(std::move(
     if (!options.dealSeed) {
         options.dealSeed = DeviceSeed;
     }
-    options.localPlayer.nickname = CleanNickname(options.localPlayer.nickname);
+    options.localPlayer.nickname = OnlineName::Clean(options.localPlayer.nickname);
     std::lock_guard lock(mutex);
     Open();
 }
@@ -132,7 +96,7 @@ std::string CoinService::Handle(const CoinCaller& caller, const std::string& tex
     if (caller.account.empty() || caller.account.size() > MaxAccountLength) {
         return Refusal(request.requestId, request.online, "账号无效。", false);
     }
-    const std::string nickname = CleanNickname(caller.nickname);
+    const std::string nickname = OnlineName::Clean(caller.nickname);
 
     std::lock_guard lock(mutex);
     if (const auto earlier = replies.Find(caller.account, request.requestId, text)) {

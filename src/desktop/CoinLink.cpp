@@ -2,34 +2,9 @@
 
 #include <utility>
 
+#include "base/Base64.h"
+
 namespace SorrelDesktop::Desktop {
-
-namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string EncodeBase64(const std::string& bytes) {
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t left = bytes.size() - i;
-        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
-                              << 16;
-        if (left > 1) {
-            group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        }
-        if (left > 2) {
-            group |= static_cast<unsigned char>(bytes[i + 2]);
-        }
-        text += kAlphabet[(group >> 18) & 63];
-        text += kAlphabet[(group >> 12) & 63];
-        text += left > 1 ? kAlphabet[(group >> 6) & 63] : '=';
-        text += left > 2 ? kAlphabet[group & 63] : '=';
-    }
-    return text;
-}
-
-}  // namespace
 
 CoinLink::CoinLink(Coin::CoinServiceOptions options,
                    std::optional<CoinHttpTransportSettings> serverSettings) {
@@ -69,7 +44,7 @@ std::optional<std::string> CoinLink::TakeReply() {
 }
 
 std::string CoinLink::Command(const std::string& reply) {
-    return "coins:" + EncodeBase64(reply);
+    return "coins:" + Base64::Encode(reply);
 }
 
 }  // namespace SorrelDesktop::Desktop

@@ -2,36 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <stdexcept>
 
+#include "base/Integers.h"
 #include "desktop/coins/CoinServerAddress.h"
 
 namespace SorrelDesktop::Desktop {
-
-std::optional<std::int64_t> ParseInt64(const std::string& text) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    // from_chars takes a leading minus but no plus sign or spaces, as wanted.
-    if (first == last || (*first == '-' && first + 1 == last)) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<int> ParseInt32(const std::string& text) {
-    const auto value = ParseInt64(text);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<int>(*value);
-}
 
 std::optional<double> ParseSeconds(const std::string& text) {
     bool digits = false;

@@ -48,9 +48,6 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments);
 // The --help text.
 std::string Usage();
 
-// "-?[0-9]+" within the range of the type; nothing else parses.
-std::optional<std::int64_t> ParseInt64(const std::string& text);
-std::optional<int> ParseInt32(const std::string& text);
 // Decimal seconds: digits with an optional fraction ("2", "0.25", ".5").
 std::optional<double> ParseSeconds(const std::string& text);
 

@@ -1,12 +1,13 @@
 #include "desktop/StdioRelay.h"
 
 #include <optional>
-#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "base/Integers.h"
+#include "base/Split.h"
+#include "base/Utf8.h"
 #include "desktop/StdioOptions.h"
-#include "platform/Encoding.h"
 #include "platform/Key.h"
 
 namespace SorrelDesktop::Desktop {
@@ -14,16 +15,6 @@ namespace SorrelDesktop::Desktop {
 namespace {
 
 constexpr const char* kTables[] = {"SorrelDoudizhu", "SorrelXiangqi"};
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
-        words.push_back(word);
-    }
-    return words;
-}
 
 // "true" or "false", else none.
 std::optional<bool> Flag(const std::vector<std::string>& words) {
@@ -45,7 +36,7 @@ bool StdioRelay::Handle(std::string line) {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    if (!Platform::IsValidUtf8(line)) {
+    if (!Utf8::IsValid(line)) {
         platform.Log.Warning("input line dropped: it is not UTF-8");
         return true;
     }
@@ -71,7 +62,7 @@ void StdioRelay::Deliver(const std::string& command) {
 }
 
 bool StdioRelay::Control(const std::string& line) {
-    const std::vector<std::string> words = Words(line);
+    const std::vector<std::string> words = SplitWords(line);
     const std::string& word = words.empty() ? line : words[0];
     auto bad = [&] { platform.Log.Warning("control line ignored: " + line); };
     const bool manual = platform.Clock.Mode() == Platform::Headless::ClockMode::Manual;
@@ -138,7 +129,7 @@ bool StdioRelay::Control(const std::string& line) {
 }
 
 void StdioRelay::Key(const std::string& line) {
-    std::vector<std::string> words = Words(line);
+    std::vector<std::string> words = SplitWords(line);
     const bool release = words[0] == "@keyup";
     Platform::KeyPress press;
     // Modifiers trail the name; the name itself may hold spaces ("Keypad Enter").

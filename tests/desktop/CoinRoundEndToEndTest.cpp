@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Base64.h"
 #include "coin/CoinService.h"
 #include "doudizhu/rules/DoudizhuGame.h"
 #include "doudizhu/table/TableLayout.h"
@@ -13,30 +14,6 @@
 
 namespace SorrelDesktop::Testing {
 namespace {
-
-std::string Base64(const std::string& bytes) {
-    static const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift = 18; shift >= 0; shift -= 6)
-            text += alphabet[(n >> shift) & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        text += std::string{alphabet[(n >> 18) & 63], alphabet[(n >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        text += std::string{alphabet[(n >> 18) & 63], alphabet[(n >> 12) & 63],
-                            alphabet[(n >> 6) & 63], '='};
-    }
-    return text;
-}
 
 // Undoes the relay's escaping of one printed argument.
 std::string Unescape(const std::string& text) {
@@ -78,7 +55,7 @@ class CoinRoundEndToEndTest : public ::testing::Test {
             if (const auto request = Argument(line, "requestTableCoins"); !request.empty()) {
                 lastRequest = request;
                 lastReply = service.Handle(request, now);
-                const auto more = Say({"coins:" + Base64(lastReply)});
+                const auto more = Say({"coins:" + Base64::Encode(lastReply)});
                 spoken.insert(spoken.end(), more.begin(), more.end());
             }
             if (const auto sentence = Argument(line, "speakTable"); !sentence.empty()) {

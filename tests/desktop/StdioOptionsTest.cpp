@@ -72,17 +72,6 @@ TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
     EXPECT_EQ(largest.height, 8192);
 }
 
-TEST(StdioOptionsTest, IntegersParseOnlyInTheirOwnForm) {
-    EXPECT_EQ(ParseInt32("30000"), 30000);
-    EXPECT_EQ(ParseInt32("-2147483648"), -2147483647 - 1);
-    EXPECT_EQ(ParseInt32("0"), 0);
-    for (const char* text : {"", "-", "+1", " 1", "1 ", "2147483648", "1e3", "0x10", "12a"}) {
-        EXPECT_EQ(ParseInt32(text), std::nullopt) << text;
-    }
-    EXPECT_EQ(ParseInt64("9223372036854775807"), 9223372036854775807);
-    EXPECT_EQ(ParseInt64("9223372036854775808"), std::nullopt);
-}
-
 TEST(StdioOptionsTest, SecondsAreDecimal) {
     EXPECT_EQ(ParseSeconds("2"), 2.0);
     EXPECT_EQ(ParseSeconds("0.25"), 0.25);

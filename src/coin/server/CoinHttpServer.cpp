@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/OnlineName.h"
 #include "coin/CoinService.h"
 #include "coin/CoinStore.h"
 #include "coin/server/PlayerAccounts.h"
@@ -217,7 +218,7 @@ void CoinHttpServer::Register(const httplib::Request& request, httplib::Response
             nickname = name->get<std::string>();
         }
     }
-    if (nickname.size() > PlayerAccounts::MaxNicknameBytes) {
+    if (nickname.size() > OnlineName::MaxSentBytes) {
         Refuse(response, 400, "nickname too long");
         return;
     }

@@ -2,25 +2,24 @@
 
 #include <arpa/inet.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "base/Integers.h"
 
 namespace SorrelDesktop::Coin {
 
 namespace {
 
 int Number(const std::string& option, const std::string& text, int low, int high) {
-    int value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (text.empty() || text[0] == '-' || error != std::errc() || end != last || value < low ||
-        value > high) {
+    // Digits only: not even "-0".
+    const auto value = text.starts_with('-') ? std::nullopt : ParseInt32(text);
+    if (!value || *value < low || *value > high) {
         throw std::invalid_argument(option + " takes a whole number from " + std::to_string(low) +
                                     " to " + std::to_string(high));
     }
-    return value;
+    return *value;
 }
 
 }  // namespace

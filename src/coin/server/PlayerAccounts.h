@@ -20,9 +20,6 @@ class SqliteStatement;
 // Safe to call from several threads. Store failures raise CoinStoreError.
 class PlayerAccounts {
   public:
-    // Longer names are refused; the coin service shortens what it shows.
-    static constexpr std::size_t MaxNicknameBytes = 64;
-
     struct Registration {
         std::string account;
         std::string token;

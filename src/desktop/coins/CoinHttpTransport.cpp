@@ -2,11 +2,13 @@
 
 #include <httplib.h>
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "base/Integers.h"
+#include "base/OnlineName.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -15,8 +17,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* JsonType = "application/json; charset=utf-8";
-// The server refuses longer names.
-constexpr std::size_t MaxNicknameBytes = 64;
 // Far beyond the longest reply of the coin service (a full lobby of 100
 // tables); a longer one is not read to its end.
 constexpr std::size_t MaxReplyBytes = 1024 * 1024;
@@ -85,11 +85,9 @@ ServerAnswer Post(httplib::ClientImpl& client, const std::string& path,
         if (!BodyWanted(response.status)) {
             return false;
         }
-        std::uint64_t announced = 0;
-        const std::string length = response.get_header_value("Content-Length");
-        const char* end = length.data() + length.size();
-        if (!length.empty() && std::from_chars(length.data(), end, announced).ptr == end &&
-            announced > MaxReplyBytes) {
+        const auto announced =
+            ParseInteger<std::uint64_t>(response.get_header_value("Content-Length"));
+        if (announced && *announced > MaxReplyBytes) {
             answer.tooLarge = true;
             return false;
         }
@@ -117,18 +115,6 @@ ServerAnswer Post(httplib::ClientImpl& client, const std::string& path,
 
 bool Overloaded(int status) {
     return status == 429 || status >= 500;
-}
-
-// At most MaxNicknameBytes, never cutting a character.
-std::string ShortNickname(const std::string& name) {
-    if (name.size() <= MaxNicknameBytes) {
-        return name;
-    }
-    std::size_t end = MaxNicknameBytes;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return name.substr(0, end);
 }
 
 bool Hex(const Json& value, std::size_t length) {
@@ -290,7 +276,7 @@ std::optional<std::string> CoinHttpTransport::EnsureAccount(const std::string& r
 }
 
 std::optional<std::string> CoinHttpTransport::Register(const std::string& request) {
-    const Json body{{"nickname", ShortNickname(settings.nickname)}};
+    const Json body{{"nickname", OnlineName::Clean(settings.nickname)}};
     const ServerAnswer answer = Post(*client, address.path + "/v1/register", {}, body.dump());
     if (answer.status == 0) {
         return NetworkFailure(request, answer.error);

@@ -1,7 +1,8 @@
 #include "desktop/coins/CoinServerAddress.h"
 
-#include <charconv>
 #include <stdexcept>
+
+#include "base/Integers.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -95,13 +96,11 @@ CoinServerAddress CoinServerAddress::Parse(const std::string& url) {
     }
     address.port = address.tls ? 443 : 80;
     if (!portText.empty()) {
-        int port = 0;
-        const char* last = portText.data() + portText.size();
-        const auto [end, error] = std::from_chars(portText.data(), last, port);
-        if (portText[0] == '-' || error != std::errc() || end != last || port < 1 || port > 65535) {
+        const auto port = ParseInt32(portText);
+        if (!port || *port < 1 || *port > 65535) {
             throw invalid("the port must be 1 to 65535");
         }
-        address.port = port;
+        address.port = *port;
     }
     return address;
 }

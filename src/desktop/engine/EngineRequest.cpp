@@ -1,26 +1,12 @@
 #include "desktop/engine/EngineRequest.h"
 
-#include <charconv>
 #include <cstdint>
 #include <utility>
 
+#include "base/Integers.h"
 #include "xiangqi/rules/XiangqiGame.h"
 
 namespace SorrelDesktop::Desktop {
-
-namespace {
-
-template <typename Integer>
-bool ReadInteger(std::string_view text, Integer& value) {
-    if (text.empty()) {
-        return false;
-    }
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc{} && stop == end;
-}
-
-}  // namespace
 
 std::optional<std::string> EngineRequest::ReadTicket(std::string_view text) {
     const auto colon = text.find(':');
@@ -28,8 +14,7 @@ std::optional<std::string> EngineRequest::ReadTicket(std::string_view text) {
         return std::nullopt;
     }
     const auto ticket = text.substr(0, colon);
-    std::int64_t value = 0;
-    if (!ReadInteger(ticket, value)) {
+    if (!ParseInt64(ticket)) {
         return std::nullopt;
     }
     return std::string(ticket);
@@ -47,9 +32,11 @@ std::optional<EngineRequest> EngineRequest::Parse(std::string_view text) {
     }
     EngineRequest request;
     request.Ticket = std::move(*ticket);
-    if (!ReadInteger(rest.substr(0, colon), request.Level)) {
+    const auto level = ParseInt32(rest.substr(0, colon));
+    if (!level) {
         return std::nullopt;
     }
+    request.Level = *level;
     auto moves = rest.substr(colon + 1);
     if (const auto start = moves.find(':'); start != std::string_view::npos) {
         // A position text has its ranks between slashes; moves never do.

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "base/Utf8.h"
 #include "desktop/speech/SpeechDispatcherSpeech.h"
-#include "platform/Encoding.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -81,21 +81,18 @@ void HostVoice::Poll() {
 }
 
 std::string HostVoice::Printable(std::string_view text) {
-    const std::string valid = Platform::DecodeUtf8(text);
     std::string line;
-    line.reserve(valid.size());
-    for (std::size_t i = 0; i < valid.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(valid[i]);
-        if (byte < 0x20 || byte == 0x7f) {
+    line.reserve(text.size());
+    while (!text.empty()) {
+        const Utf8::Character character = Utf8::Lenient(text);
+        if (!character.wellFormed) {
+            line += Utf8::ReplacementBytes;
+        } else if (Utf8::IsControl(character.code)) {
             line += ' ';
-        } else if (byte == 0xc2 && i + 1 < valid.size() &&
-                   static_cast<unsigned char>(valid[i + 1]) < 0xa0) {
-            // U+0080 to U+009F, the C1 controls.
-            line += ' ';
-            ++i;
         } else {
-            line += valid[i];
+            line.append(text.substr(0, character.length));
         }
+        text.remove_prefix(character.length);
     }
     return line;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/Utf16.h"
 #include "doudizhu/rules/DoudizhuGame.h"
 
 namespace SorrelDesktop {
@@ -20,18 +21,6 @@ bool Within(std::int64_t value, std::int64_t most) {
 
 bool HoldsNoCards(const std::vector<std::int32_t>& cards) {
     return std::all_of(cards.begin(), cards.end(), [](std::int32_t n) { return n == 0; });
-}
-
-// Identifiers are compared by their length in UTF-16 code units.
-std::size_t Units(const std::string& text) {
-    std::size_t units = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) {
-            units += byte >= 0xF0 ? 2 : 1;
-        }
-    }
-    return units;
 }
 
 }  // namespace
@@ -159,7 +148,7 @@ bool CoinReplyRules::ValidLobby(CoinReply& r) {
             return false;
         }
     }
-    if (r.tableId != 0 && (r.seat < 0 || r.seat > 2 || Units(r.seatToken) != 32)) {
+    if (r.tableId != 0 && (r.seat < 0 || r.seat > 2 || Utf16::Units(r.seatToken) != 32)) {
         return false;
     }
     if (r.roundId.empty()) {
@@ -169,7 +158,7 @@ bool CoinReplyRules::ValidLobby(CoinReply& r) {
         r.game.reset();
         return true;
     }
-    if (r.tableId == 0 || Units(r.roundId) != 32 || !r.game) {
+    if (r.tableId == 0 || Utf16::Units(r.roundId) != 32 || !r.game) {
         return false;
     }
     const CoinState& g = *r.game;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/Utf16.h"
 #include "doudizhu/audio/AudioPlan.h"
 
 namespace SorrelDesktop {
@@ -416,7 +417,7 @@ void TableController::Schedule(double now, bool query) {
     }
     if (query) {
         // Time to hear the answer out before the next seat speaks.
-        const double listen = 0.11 * static_cast<double>(TextUnits(Notice));
+        const double listen = 0.11 * static_cast<double>(Utf16::Units(Notice));
         NextComputer = now + std::max(0.8, std::min(20.0, listen));
     } else if (NextComputer == Never) {
         NextComputer = now + 0.8;

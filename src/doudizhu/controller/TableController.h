@@ -174,8 +174,7 @@ class TableController {
     void PlayingWord(const std::string& command, double now);
     void Announce(const std::string& text, double now);
 
-    // Help pages. Text lengths count UTF-16 code units.
-    static std::size_t TextUnits(const std::string& text);
+    // Help pages, cut by their length in UTF-16 code units.
     static std::vector<std::string> SplitHelp(const std::string& text);
     std::string ChoiceHandReturnPrompt() const;
     void OpenHelp();

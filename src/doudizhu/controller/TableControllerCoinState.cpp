@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Utf16.h"
 #include "doudizhu/controller/TableController.h"
 
 namespace SorrelDesktop {
@@ -52,44 +53,11 @@ void CopyRound(DoudizhuGame& game, const CoinState& g) {
     game.lastPlayer = g.lastPlayer;
 }
 
-// UTF-16 code units of a UTF-8 text; broken sequences read as U+FFFD.
-std::vector<std::uint16_t> Utf16(const std::string& text) {
-    std::vector<std::uint16_t> units;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        std::uint32_t code = length == 1   ? lead
-                             : length == 2 ? lead & 0x1Fu
-                             : length == 3 ? lead & 0x0Fu
-                                           : lead & 0x07u;
-        bool broken = (lead >= 0x80 && lead < 0xC0) || lead >= 0xF8 || i + length > text.size();
-        for (std::size_t k = 1; !broken && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            broken = (next & 0xC0) != 0x80;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (broken) {
-            units.push_back(0xFFFD);
-            i += 1;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            units.push_back(static_cast<std::uint16_t>(0xD800 + (code >> 10)));
-            units.push_back(static_cast<std::uint16_t>(0xDC00 + (code & 0x3FFu)));
-        } else {
-            units.push_back(static_cast<std::uint16_t>(code));
-        }
-        i += length;
-    }
-    return units;
-}
-
 // 32-bit FNV-1a over UTF-16 code units, so every client of a table derives
 // the same voice for the same player in the same round.
 std::uint32_t Fnv1a(const std::string& text) {
     std::uint32_t hash = 2166136261u;
-    for (const std::uint16_t unit : Utf16(text)) {
+    for (const char16_t unit : Utf16::FromUtf8(text)) {
         hash ^= unit;
         hash *= 16777619u;
     }

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Utf16.h"
+#include "base/Utf8.h"
 #include "doudizhu/controller/TableController.h"
 
 namespace SorrelDesktop {
@@ -87,46 +89,22 @@ constexpr std::size_t PageUnits = 92;
 
 struct Character {
     std::size_t offset;  // first byte in the text
-    std::size_t units;   // UTF-16 code units: 2 beyond the Basic Multilingual Plane
+    std::size_t units;   // UTF-16 code units
     bool clauseEnd;      // "。", "；" or "，"
 };
 
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0) {
-        return 4;
-    }
-    if (lead >= 0xE0) {
-        return 3;
-    }
-    if (lead >= 0xC0) {
-        return 2;
-    }
-    return 1;
-}
-
 std::vector<Character> Characters(const std::string& text) {
     std::vector<Character> characters;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t length =
-            std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        const std::string_view bytes(text.data() + i, length);
-        characters.push_back(
-            Character{i, length == 4 ? 2U : 1U, bytes == "。" || bytes == "；" || bytes == "，"});
-        i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8::Character character = Utf8::Lenient(std::string_view(text).substr(i));
+        const char32_t c = character.code;
+        characters.push_back(Character{i, Utf16::Units(c), c == U'。' || c == U'；' || c == U'，'});
+        i += character.length;
     }
     return characters;
 }
 
 }  // namespace
-
-std::size_t TableController::TextUnits(const std::string& text) {
-    std::size_t units = 0;
-    for (const Character& c : Characters(text)) {
-        units += c.units;
-    }
-    return units;
-}
 
 std::vector<std::string> TableController::SplitHelp(const std::string& text) {
     const std::vector<Character> characters = Characters(text);

@@ -4,10 +4,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Base64.h"
+#include "base/Integers.h"
+#include "base/Split.h"
+#include "base/Utf8.h"
 #include "doudizhu/controller/CoinReplyReader.h"
 #include "platform/Camera.h"
-#include "platform/CommandText.h"
-#include "platform/Encoding.h"
 #include "platform/Engine.h"
 #include "platform/WallClock.h"
 #include "xiangqi/table/XiangqiTable.h"
@@ -15,9 +17,6 @@
 namespace SorrelDesktop {
 
 namespace {
-
-using Platform::ParseInt32;
-using Platform::SplitColons;
 
 constexpr std::string_view kAuthorized = "host-authorized";
 constexpr std::string_view kAuthorizedFor = "host-authorized:";
@@ -197,7 +196,7 @@ void DoudizhuTable::Command(const std::string& command) {
 
 void DoudizhuTable::AcceptCoinReply(const std::string& encoded) {
     try {
-        const std::string text = Platform::DecodeUtf8(Platform::DecodeBase64(encoded));
+        const std::string text = Utf8::ReplaceMalformed(Base64::Decode(encoded));
         table->AcceptCoins(CoinReplyReader::Read(text), Now());
     } catch (const std::exception&) {
         table->Say(kCoinReplyInvalid);
@@ -205,7 +204,7 @@ void DoudizhuTable::AcceptCoinReply(const std::string& encoded) {
 }
 
 void DoudizhuTable::PointerCommand(const std::string& line) {
-    const std::vector<std::string> pieces = SplitColons(line);
+    const std::vector<std::string> pieces = Split(line, ':');
     if (pieces.size() == 2) {
         if (pieces[1] == "cancel") {
             pointer->Cancel();

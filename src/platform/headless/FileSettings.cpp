@@ -1,9 +1,10 @@
 #include "platform/headless/FileSettings.h"
 
-#include <charconv>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
+#include "base/Integers.h"
 #include "platform/Files.h"
 
 namespace SorrelDesktop::Platform::Headless {
@@ -40,12 +41,9 @@ FileSettings::FileSettings(std::filesystem::path path, Log& log) : file(std::mov
             continue;
         }
         const std::string key = line.substr(0, equals);
-        const char* first = line.data() + equals + 1;
-        const char* last = line.data() + line.size();
-        int value = 0;
-        const auto [end, error] = std::from_chars(first, last, value);
-        if (ValidKey(key) && error == std::errc() && end == last && first != last) {
-            values[key] = value;
+        const auto value = ParseInt32(std::string_view(line).substr(equals + 1));
+        if (ValidKey(key) && value) {
+            values[key] = *value;
         }
     }
 }

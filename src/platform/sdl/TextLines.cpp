@@ -1,7 +1,10 @@
 #include "platform/sdl/TextLines.h"
 
 #include <cstddef>
+#include <string_view>
 #include <utility>
+
+#include "base/Utf8.h"
 
 namespace SorrelDesktop::Platform::Sdl {
 
@@ -13,35 +16,13 @@ struct Character {
     char32_t Code;
 };
 
-std::vector<Character> Characters(const std::string& text) {
+// A malformed sequence stays one character of its bytes, drawn as it is.
+std::vector<Character> Characters(std::string_view text) {
     std::vector<Character> characters;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        char32_t code = lead;
-        if (lead >= 0xF0) {
-            length = 4;
-            code = lead & 0x07u;
-        } else if (lead >= 0xE0) {
-            length = 3;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xC0) {
-            length = 2;
-            code = lead & 0x1Fu;
-        }
-        // A cut-off or malformed sequence stays one character of its bytes.
-        std::size_t taken = 1;
-        while (taken < length && i + taken < text.size() &&
-               (static_cast<unsigned char>(text[i + taken]) & 0xC0u) == 0x80u) {
-            code = (code << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3Fu);
-            ++taken;
-        }
-        if (taken != length) {
-            code = lead;
-        }
-        characters.push_back({text.substr(i, taken), code});
-        i += taken;
+    while (!text.empty()) {
+        const Utf8::Character character = Utf8::Lenient(text);
+        characters.push_back({std::string(text.substr(0, character.length)), character.code});
+        text.remove_prefix(character.length);
     }
     return characters;
 }

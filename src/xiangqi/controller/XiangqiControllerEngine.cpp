@@ -1,32 +1,13 @@
-#include <charconv>
 #include <string_view>
 
+#include "base/Integers.h"
+#include "base/Split.h"
 #include "xiangqi/controller/XiangqiController.h"
 #include "xiangqi/controller/XiangqiEvaluation.h"
 
 namespace SorrelDesktop {
 
 namespace {
-
-bool ParseTicket(std::string_view text, std::int64_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && ptr == end && !text.empty();
-}
-
-std::vector<std::string> SplitPieces(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        if (end == std::string::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
 
 bool Ruling(const std::string& text) {
     return text == "red" || text == "black" || text == "draw";
@@ -120,9 +101,8 @@ void XiangqiController::Answer(const std::string& value) {
     if (second == std::string::npos) {
         return;
     }
-    std::int64_t ticket = 0;
-    if (!ParseTicket(std::string_view(value).substr(first + 1, second - first - 1), ticket) ||
-        ticket != generation || !Active || Closed) {
+    const auto ticket = ParseInt64(std::string_view(value).substr(first + 1, second - first - 1));
+    if (!ticket || *ticket != generation || !Active || Closed) {
         return;
     }
     const std::string payload = value.substr(second + 1);
@@ -134,7 +114,7 @@ void XiangqiController::Answer(const std::string& value) {
         return;
     }
     Thinking = false;
-    const auto pieces = SplitPieces(payload, '|');
+    const auto pieces = Split(payload, '|');
 
     if (pieces.size() == 2 && pieces[0] == "terminal" && Ruling(pieces[1])) {
         Game->ApplyRule(pieces[1]);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
+#include <string_view>
 
+#include "base/Integers.h"
 #include "xiangqi/rules/XiangqiGame.h"
 
 namespace SorrelDesktop {
@@ -12,16 +13,6 @@ namespace {
 
 // Scores beyond this many soldiers say nothing more; they stay below mates.
 constexpr int MostMaterial = 5000;
-
-std::optional<int> Number(const std::string& text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 // "一个兵", "两个兵", … "十个兵", then digits.
 std::string Soldiers(int hundredths) {
@@ -55,8 +46,9 @@ std::optional<XiangqiEvaluation> XiangqiEvaluation::Read(const std::string& payl
         return evaluation;
     }
     const auto space = second.find(' ');
-    const auto number =
-        space == std::string::npos ? std::nullopt : Number(second.substr(space + 1));
+    const auto number = space == std::string::npos
+                            ? std::nullopt
+                            : ParseInt32(std::string_view(second).substr(space + 1));
     if (!XiangqiGame::MoveText(first) || !number) {
         return std::nullopt;
     }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/Utf16.h"
+#include "base/Utf8.h"
 #include "platform/Files.h"
 
 namespace SorrelDesktop {
@@ -28,52 +30,6 @@ constexpr std::string_view TemporarySuffix = ".txt.tmp";
 constexpr std::string_view LegacyId = "legacy";
 constexpr std::string_view LegacyFile = "xiangqi-current-game.txt";
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view text) {
-    std::vector<char32_t> points;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t point = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1;
-            point = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            point = lead & 0x1Fu;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            point = lead & 0x0Fu;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            point = lead & 0x07u;
-            minimum = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (text.size() - i < static_cast<std::size_t>(length)) {
-            return std::nullopt;
-        }
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) {
-                return std::nullopt;
-            }
-            point = (point << 6) | (next & 0x3Fu);
-        }
-        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return std::nullopt;
-        }
-        points.push_back(point);
-        i += static_cast<std::size_t>(length);
-    }
-    return points;
-}
 
 bool LetterOrDigit(char32_t c) {
     if (c < 0x80) {
@@ -176,13 +132,8 @@ void XiangqiHistory::Open(const std::filesystem::path& directory) {
 
 std::filesystem::path XiangqiHistory::PathFor(const std::filesystem::path& directory,
                                               const std::string& id) {
-    const auto points = DecodeUtf8(id);
-    // The limit is in UTF-16 units: a character beyond the BMP counts twice.
-    std::size_t units = 0;
-    for (const char32_t c : points ? *points : std::vector<char32_t>()) {
-        units += c > 0xFFFF ? 2 : 1;
-    }
-    if (!points || points->empty() || units > 80 ||
+    const auto points = Utf8::DecodeStrict(id);
+    if (!points || points->empty() || Utf16::Units(id) > 80 ||
         !std::all_of(points->begin(), points->end(),
                      [](char32_t c) { return c == '-' || LetterOrDigit(c); })) {
         throw std::invalid_argument("Invalid game record");
@@ -199,7 +150,7 @@ void XiangqiHistory::Save(const std::filesystem::path& directory, const std::str
         throw std::invalid_argument("Legacy records are read only");
     }
     const auto path = PathFor(directory, id);
-    if (!DecodeUtf8(text)) {
+    if (!Utf8::IsValid(text)) {
         throw std::invalid_argument("Game record text is not valid UTF-8");
     }
     if (text.size() > MaxBytes) {
@@ -222,7 +173,7 @@ std::string XiangqiHistory::Read(const std::filesystem::path& directory, const s
     if (bytes.starts_with(Bom)) {
         bytes.erase(0, Bom.size());
     }
-    if (!DecodeUtf8(bytes)) {
+    if (!Utf8::IsValid(bytes)) {
         throw XiangqiHistoryError("Game record is not valid UTF-8");
     }
     return bytes;

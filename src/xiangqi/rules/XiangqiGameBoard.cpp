@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/Split.h"
 #include "xiangqi/rules/XiangqiGame.h"
 
 namespace SorrelDesktop {
@@ -18,20 +19,6 @@ int Row(int square) {
 }
 bool OnBoard(int square) {
     return square >= 0 && square < 90;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto end = text.find(separator, start);
-        if (end == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 // Whether a piece of this kind and colour can ever stand on the point: kings

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <numbers>
 
+#include "base/Utf8.h"
 #include "xiangqi/rules/XiangqiGame.h"
 
 namespace SorrelDesktop {
@@ -52,11 +53,7 @@ GuiRect Shrunk(const GuiRect& rect, float by) {
 // The piece's name without its colour, the first character.
 std::string Word(char piece) {
     const std::string name = XiangqiGame::Name(piece);
-    std::size_t first = 1;
-    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0u) == 0x80u) {
-        ++first;
-    }
-    return name.substr(first);
+    return name.substr(Utf8::Lenient(name).length);
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/Integers.h"
+#include "base/Split.h"
 #include "doudizhu/table/TableKey.h"
 #include "platform/Camera.h"
-#include "platform/CommandText.h"
 #include "platform/Engine.h"
 #include "xiangqi/controller/XiangqiRecordText.h"
 #include "xiangqi/table/XiangqiLayout.h"
@@ -23,9 +24,6 @@
 namespace SorrelDesktop {
 
 namespace {
-
-using Platform::ParseInt32;
-using Platform::SplitColons;
 
 constexpr std::string_view kQuiet = "quiet:";
 constexpr std::string_view kPoint = "point:";
@@ -289,7 +287,7 @@ void XiangqiTable::Command(const std::string& command) {
 }
 
 void XiangqiTable::Point(const std::string& command) {
-    const std::vector<std::string> pieces = SplitColons(command);
+    const std::vector<std::string> pieces = Split(command, ':');
     if (pieces.size() != 3) {
         return;
     }

@@ -156,6 +156,19 @@ TEST_F(CoinHttpTransportTest, TheAccountIsRegisteredOnceAndKeptForTheUserAlone) 
     EXPECT_EQ(ReadFile(file), kept);
 }
 
+TEST_F(CoinHttpTransportTest, TheNameRegisteredIsTheOneTheTablesShow) {
+    const std::string player = "一二三四五六七八九十一二三四";
+    const auto transport = Transport(player);
+    EXPECT_TRUE(Exchange(*transport, player, Online("online.list")).ok);
+    const std::optional<CoinAccountFile::Account> account =
+        CoinAccountFile(AccountFile(player)).Find(CoinServerAddress::Parse(Url()).Key());
+    ASSERT_TRUE(account);
+    const std::optional<Coin::CoinCaller> caller =
+        accounts->Authenticate(account->account, account->token);
+    ASSERT_TRUE(caller);
+    EXPECT_EQ(caller->nickname, "一二三四五六七八九十一二");
+}
+
 TEST_F(CoinHttpTransportTest, ADeadServerGivesAFailureTheTableOffersToRetry) {
     StopServer();
     const int deadPort = port;
