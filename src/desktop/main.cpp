@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/UserDirectories.h"
 #include "desktop/AssetLocations.h"
 #include "desktop/PositionFile.h"
 #include "desktop/RelayServices.h"
@@ -25,7 +26,6 @@
 #include "desktop/window/WindowFrontEnd.h"
 #include "desktop/window/WindowPlatform.h"
 #include "doudizhu/table/DoudizhuTable.h"
-#include "platform/UserDirectories.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/ScenePass.h"
 
@@ -51,8 +51,8 @@ HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
         platform.dataDirectory = *options.dataDirectory;
         platform.settingsFile = *options.dataDirectory / "settings.conf";
     } else {
-        platform.dataDirectory = Platform::UserDataDirectory();
-        platform.settingsFile = Platform::UserConfigDirectory() / "settings.conf";
+        platform.dataDirectory = UserDataDirectory();
+        platform.settingsFile = UserConfigDirectory() / "settings.conf";
     }
     platform.host.audioBundlePath =
         options.audioBundle.empty() ? Desktop::DefaultAudioBundle() : options.audioBundle;
@@ -66,7 +66,7 @@ HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
 }
 
 std::filesystem::path DataDirectory(const Desktop::StdioOptions& options) {
-    return options.dataDirectory ? *options.dataDirectory : Platform::UserDataDirectory();
+    return options.dataDirectory ? *options.dataDirectory : UserDataDirectory();
 }
 
 Coin::CoinServiceOptions CoinOptions(const Desktop::StdioOptions& options) {
@@ -262,9 +262,8 @@ int RunStdio(const Desktop::StdioOptions& options) {
 void FillFrontEndSettings(Desktop::FrontEndSettings& settings,
                           const Desktop::StdioOptions& options) {
     settings.DataDirectory = DataDirectory(options);
-    settings.SettingsFile = options.dataDirectory
-                                ? *options.dataDirectory / "settings.conf"
-                                : Platform::UserConfigDirectory() / "settings.conf";
+    settings.SettingsFile = options.dataDirectory ? *options.dataDirectory / "settings.conf"
+                                                  : UserConfigDirectory() / "settings.conf";
     settings.TableSeed = options.seed;
     settings.Sound = options.audio == "device";
     settings.Speech = options.speech == "speechd"  ? Desktop::SpeechChoice::SpeechDispatcher

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "platform/Application.h"
 #include "platform/AssetStore.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
-#include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Gui.h"
 #include "platform/HostActivity.h"
@@ -28,7 +28,8 @@ struct Engine {
     Platform::Fonts& Fonts;
     Platform::AudioDevice& Audio;
     Platform::AssetStore& Assets;
-    Platform::Files& Files;
+    // The application's private persistent data.
+    std::filesystem::path DataDirectory;
     Platform::TaskQueue& Tasks;
     Platform::HostActivity& Host;
     Platform::Keyboard& Keyboard;

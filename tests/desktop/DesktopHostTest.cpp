@@ -36,8 +36,8 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         host = std::make_unique<DesktopHost>(*voice, services.Clock, std::move(settings));
         engine = std::make_unique<Platform::Engine>(Platform::Engine{
             services.Clock, services.Screen, services.Application, services.Settings,
-            services.Fonts, services.Audio, services.Assets, services.Files, services.Tasks, *host,
-            services.Keyboard, services.Log, std::int64_t{7}});
+            services.Fonts, services.Audio, services.Assets, services.Engine.DataDirectory,
+            services.Tasks, *host, services.Keyboard, services.Log, std::int64_t{7}});
         scene = std::make_unique<Platform::Scene>(*engine);
         loop =
             std::make_unique<Platform::Headless::FrameLoop>(*scene, services.Clock, services.Tasks);

@@ -2,11 +2,12 @@
 
 #include <arpa/inet.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/Files.h"
 #include "base/Integers.h"
+#include "base/UserDirectories.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -110,15 +111,12 @@ bool CoinServerOptions::IsLoopback(const std::string& address) {
 }
 
 std::string CoinServerOptions::DefaultDataDirectory() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
-        return (std::filesystem::path(xdg) / "sorrel-coin-server").string();
+    try {
+        return UserDataDirectory("sorrel-coin-server").string();
+    } catch (const FileError& error) {
+        throw std::runtime_error(std::string("no data directory: give --data-dir (") +
+                                 error.what() + ")");
     }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        throw std::runtime_error("no data directory: give --data-dir (HOME is not set)");
-    }
-    return (std::filesystem::path(home) / ".local" / "share" / "sorrel-coin-server").string();
 }
 
 }  // namespace SorrelDesktop::Coin

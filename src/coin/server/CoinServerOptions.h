@@ -29,8 +29,8 @@ struct CoinServerOptions {
     // 127.0.0.0/8, ::1 and "localhost": traffic that never leaves the machine.
     static bool IsLoopback(const std::string& address);
 
-    // "sorrel-coin-server" under the XDG data directory; raises
-    // std::runtime_error when neither XDG_DATA_HOME nor HOME is set.
+    // "sorrel-coin-server" in the user's data folder (UserDataDirectory);
+    // raises std::runtime_error when there is none.
     static std::string DefaultDataDirectory();
 
     bool Tls() const { return !tlsCertificate.empty(); }

@@ -1,16 +1,11 @@
 #include "desktop/coins/CoinAccountFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Files.h"
+#include "base/Files.h"
+#include "base/UserDirectories.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -45,8 +40,8 @@ Json Read(const std::filesystem::path& path) {
     }
     std::string text;
     try {
-        text = Platform::Files::ReadCapped(path, MaxBytes);
-    } catch (const Platform::FileError& error) {
+        text = Files::ReadCapped(path, MaxBytes);
+    } catch (const FileError& error) {
         throw CoinAccountFileError(error.what());
     }
     if (text.size() > MaxBytes) {
@@ -68,32 +63,14 @@ Json Read(const std::filesystem::path& path) {
     return all;
 }
 
-void WriteAll(int fd, const std::string& text, const std::string& path) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw CoinAccountFileError("cannot write " + path + ": " + std::strerror(errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 std::filesystem::path CoinAccountFile::DefaultPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
-        return std::filesystem::path(xdg) / "sorrel" / "coin-account";
+    try {
+        return UserConfigDirectory() / "coin-account";
+    } catch (const FileError& error) {
+        throw CoinAccountFileError(error.what());
     }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        throw CoinAccountFileError("no config directory for the coin account (HOME is not set)");
-    }
-    return std::filesystem::path(home) / ".config" / "sorrel" / "coin-account";
 }
 
 std::optional<CoinAccountFile::Account> CoinAccountFile::Find(const std::string& key) const {
@@ -123,28 +100,10 @@ void CoinAccountFile::Store(const std::string& key, const Account& account) cons
                                        error.message());
         }
     }
-    const std::string temporary = file.string() + ".new";
-    ::unlink(temporary.c_str());
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw CoinAccountFileError("cannot write " + temporary + ": " + std::strerror(errno));
-    }
     try {
-        WriteAll(fd, text, temporary);
-        if (::fsync(fd) != 0) {
-            throw CoinAccountFileError("cannot write " + temporary + ": " + std::strerror(errno));
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
-    ::close(fd);
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        throw CoinAccountFileError("cannot replace " + file.string() + ": " + why);
+        Files::WriteAtomic(file, text, {file.string() + ".new"});
+    } catch (const FileError& error) {
+        throw CoinAccountFileError(error.what());
     }
 }
 

@@ -24,8 +24,8 @@ class CoinAccountFile {
 
     explicit CoinAccountFile(std::filesystem::path path) : file(std::move(path)) {}
 
-    // $XDG_CONFIG_HOME/sorrel/coin-account (~/.config when unset); raises
-    // CoinAccountFileError when neither it nor HOME is set.
+    // "coin-account" in the user's configuration folder (UserConfigDirectory);
+    // raises CoinAccountFileError when there is none.
     static std::filesystem::path DefaultPath();
 
     // The account at the server named by key (CoinServerAddress::Key), if any.

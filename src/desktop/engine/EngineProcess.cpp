@@ -61,21 +61,16 @@ EngineProcess::EngineProcess(const std::string& path) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         Fail(errno, "socketpair");
     }
-    try {
-        pid = Spawn(path, ends[1]);
-    } catch (...) {
-        close(ends[0]);
-        close(ends[1]);
-        throw;
-    }
-    close(ends[1]);
-    channel = ends[0];
-    fcntl(channel, F_SETFL, fcntl(channel, F_GETFL) | O_NONBLOCK);
+    FileDescriptor ours(ends[0]);
+    const FileDescriptor theirs(ends[1]);
+    pid = Spawn(path, theirs.Get());
+    channel = std::move(ours);
+    fcntl(channel.Get(), F_SETFL, fcntl(channel.Get(), F_GETFL) | O_NONBLOCK);
 }
 
 EngineProcess::~EngineProcess() {
     Send("quit");
-    close(channel);
+    channel.Close();
     int status = 0;
     for (auto waited = std::chrono::milliseconds(0); waited < QuitWait; waited += QuitPoll) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -103,7 +98,7 @@ void EngineProcess::Send(const std::string& line) {
 void EngineProcess::Flush() {
     while (!pendingInput.empty()) {
         const ssize_t sent =
-            ::send(channel, pendingInput.data(), pendingInput.size(), MSG_NOSIGNAL);
+            ::send(channel.Get(), pendingInput.data(), pendingInput.size(), MSG_NOSIGNAL);
         if (sent > 0) {
             pendingInput.erase(0, static_cast<std::size_t>(sent));
         } else if (sent < 0 && errno == EINTR) {
@@ -123,7 +118,7 @@ bool EngineProcess::Read(std::vector<std::string>& lines) {
     char buffer[16384];
     for (std::size_t taken = 0; taken < MaxReadPerCall;) {
         const ssize_t got =
-            ::recv(channel, buffer, std::min(sizeof buffer, MaxReadPerCall - taken), 0);
+            ::recv(channel.Get(), buffer, std::min(sizeof buffer, MaxReadPerCall - taken), 0);
         if (got > 0) {
             taken += static_cast<std::size_t>(got);
             sinceSend += static_cast<std::size_t>(got);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Files.h"
+
 namespace SorrelDesktop::Desktop {
 
 // A line-based child program, started without a shell: the path alone is its
@@ -45,7 +47,7 @@ class EngineProcess {
 
   private:
     pid_t pid = -1;
-    int channel = -1;
+    FileDescriptor channel;
     std::string pendingInput;
     std::string partialLine;
     bool droppingLine = false;

@@ -58,9 +58,11 @@ void EspeakSpeech::Next() {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         throw SpeechError(std::string("espeak-ng: ") + std::strerror(errno));
     }
+    FileDescriptor ours(ends[0]);
+    FileDescriptor theirs(ends[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> words{settings.Path, "-v", settings.Voice, "--stdin"};
@@ -73,23 +75,22 @@ void EspeakSpeech::Next() {
     const int error =
         posix_spawn(&started, settings.Path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
+    theirs.Close();
     if (error != 0) {
-        close(ends[0]);
         waiting.clear();
         throw SpeechError(settings.Path + ": " + std::strerror(error));
     }
     child = started;
-    input = ends[0];
-    fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK);
+    input = std::move(ours);
+    fcntl(input.Get(), F_SETFL, fcntl(input.Get(), F_GETFL) | O_NONBLOCK);
     unsent = std::move(waiting.front()) + "\n";
     waiting.pop_front();
     Feed();
 }
 
 void EspeakSpeech::Feed() {
-    while (input >= 0 && !unsent.empty()) {
-        const ssize_t sent = ::send(input, unsent.data(), unsent.size(), MSG_NOSIGNAL);
+    while (input.IsOpen() && !unsent.empty()) {
+        const ssize_t sent = ::send(input.Get(), unsent.data(), unsent.size(), MSG_NOSIGNAL);
         if (sent > 0) {
             unsent.erase(0, static_cast<std::size_t>(sent));
         } else if (sent < 0 && errno == EINTR) {
@@ -100,10 +101,9 @@ void EspeakSpeech::Feed() {
             unsent.clear();
         }
     }
-    if (input >= 0) {
+    if (input.IsOpen()) {
         // The end of its input tells espeak-ng the sentence is complete.
-        close(input);
-        input = -1;
+        input.Close();
     }
 }
 
@@ -117,10 +117,7 @@ void EspeakSpeech::Reap(bool wait) {
         return;
     }
     child = -1;
-    if (input >= 0) {
-        close(input);
-        input = -1;
-    }
+    input.Close();
     unsent.clear();
 }
 

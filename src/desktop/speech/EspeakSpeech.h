@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "base/Files.h"
 #include "desktop/speech/SpeechOutput.h"
 
 namespace SorrelDesktop::Desktop {
@@ -44,7 +45,7 @@ class EspeakSpeech : public SpeechOutput {
     std::deque<std::string> waiting;
     pid_t child = -1;
     // Our end of the child's standard input, until all of the sentence is written.
-    int input = -1;
+    FileDescriptor input;
     std::string unsent;
 };
 

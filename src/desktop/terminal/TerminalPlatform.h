@@ -11,7 +11,6 @@
 #include "desktop/speech/HostVoice.h"
 #include "platform/AudioDevice.h"
 #include "platform/Engine.h"
-#include "platform/Files.h"
 #include "platform/Scene.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/FrameLoop.h"
@@ -43,7 +42,6 @@ class TerminalPlatform {
     Platform::Headless::HeadlessScreen Screen;
     Platform::Headless::HeadlessApplication Application;
     Platform::Headless::FileSettings Settings;
-    Platform::Files Files;
     Platform::Headless::WorkerQueue Tasks;
     Platform::Headless::HeadlessFonts Fonts;
     Platform::Headless::ZipAssetStore Assets;

@@ -11,7 +11,6 @@
 #include "desktop/speech/HostVoice.h"
 #include "platform/AudioDevice.h"
 #include "platform/Engine.h"
-#include "platform/Files.h"
 #include "platform/Scene.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/FrameLoop.h"
@@ -48,7 +47,6 @@ class WindowPlatform {
     Platform::Sdl::SdlWindow Screen;
     Platform::Headless::HeadlessApplication Application;
     Platform::Headless::FileSettings Settings;
-    Platform::Files Files;
     Platform::Headless::WorkerQueue Tasks;
     Platform::Sdl::SdlFonts Fonts;
     Platform::Headless::ZipAssetStore Assets;

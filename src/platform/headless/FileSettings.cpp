@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base/Integers.h"
-#include "platform/Files.h"
 
 namespace SorrelDesktop::Platform::Headless {
 

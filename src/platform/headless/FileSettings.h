@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "base/Files.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 

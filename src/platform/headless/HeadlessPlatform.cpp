@@ -9,13 +9,13 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options, std::ostream&
       Screen(options.width, options.height),
       Application(options.touch),
       Settings(options.settingsFile, Log),
-      Files(options.dataDirectory),
       Audio(Clock),
       Fonts(Tasks, options.fontResources),
       Assets(Audio, Tasks),
       Host(out, options.host),
-      Engine{Clock, Screen,   Application, Settings,         Fonts, Audio, Assets, Files, Tasks,
-             Host,  Keyboard, Log,         options.tableSeed},
+      Engine{Clock,    Screen, Application,           Settings, Fonts,
+             Audio,    Assets, options.dataDirectory, Tasks,    Host,
+             Keyboard, Log,    options.tableSeed},
       Scene(Engine),
       Loop(Scene, Clock, Tasks) {}
 

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/Engine.h"
-#include "platform/Files.h"
 #include "platform/Scene.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/FrameLoop.h"
@@ -50,7 +49,6 @@ class HeadlessPlatform {
     HeadlessScreen Screen;
     HeadlessApplication Application;
     FileSettings Settings;
-    Platform::Files Files;
     // Before the task queue, whose clip loads use it to the end.
     HeadlessAudio Audio;
     WorkerQueue Tasks;

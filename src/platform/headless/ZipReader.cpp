@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace SorrelDesktop::Platform::Headless {
 

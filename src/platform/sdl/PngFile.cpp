@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace SorrelDesktop::Platform::Sdl {
 

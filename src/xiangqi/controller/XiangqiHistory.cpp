@@ -1,24 +1,20 @@
 #include "xiangqi/controller/XiangqiHistory.h"
 
-#include <fcntl.h>
 #include <locale.h>
-#include <unistd.h>
 #include <wctype.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <random>
 #include <string_view>
 #include <system_error>
 
+#include "base/Files.h"
 #include "base/Utf16.h"
 #include "base/Utf8.h"
-#include "platform/Files.h"
 
 namespace SorrelDesktop {
 
@@ -40,73 +36,17 @@ bool LetterOrDigit(char32_t c) {
     return unicode != static_cast<locale_t>(0) && iswalnum_l(static_cast<wint_t>(c), unicode);
 }
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw XiangqiHistoryError(what + ": " + std::strerror(errno));
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("Could not write game record");
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-// Whatever was planted at the temporary path, a file or a link, is removed
-// and never written through.
-void WriteTemporary(const std::filesystem::path& path, std::string_view bytes) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        Fail("Could not replace game record");
-    }
-    Platform::FileDescriptor file(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file.IsOpen()) {
-        Fail("Could not create game record");
-    }
-    WriteAll(file.Get(), bytes);
-    if (::fsync(file.Get()) != 0) {
-        Fail("Could not flush game record");
-    }
-    if (!file.Close()) {
-        Fail("Could not close game record");
-    }
-}
-
-// Makes the rename itself durable; some file systems cannot sync a directory,
-// and the record is already in place by then, so this is best effort.
-void SyncDirectory(const std::filesystem::path& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Writes through a temporary file beside `path` and renames it over, so that
-// a reader sees the old or the new text, never a mix.
-void Replace(const std::filesystem::path& directory, const std::filesystem::path& path,
-             std::string_view text) {
+// a reader sees the old or the new text, never a mix. The temporary file has
+// a fixed name, so that Open finds what an interrupted save left.
+void Replace(const std::filesystem::path& path, std::string_view text) {
     auto temporary = path;
     temporary += ".tmp";
     try {
-        WriteTemporary(temporary, text);
-        std::filesystem::rename(temporary, path);
-    } catch (const std::filesystem::filesystem_error& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw XiangqiHistoryError(std::string("Could not replace game record: ") +
-                                  e.code().message());
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw;
+        Files::WriteAtomic(path, text, {temporary, 0666, false});
+    } catch (const FileError& e) {
+        throw XiangqiHistoryError(e.what());
     }
-    SyncDirectory(directory);
 }
 
 bool IsFile(const std::filesystem::directory_entry& entry) {
@@ -156,15 +96,15 @@ void XiangqiHistory::Save(const std::filesystem::path& directory, const std::str
     if (text.size() > MaxBytes) {
         throw XiangqiHistoryError("棋局记录过大，原记录已保留。");
     }
-    Replace(directory, path, text);
+    Replace(path, text);
 }
 
 std::string XiangqiHistory::Read(const std::filesystem::path& directory, const std::string& id) {
     const auto path = PathFor(directory, id);
     std::string bytes;
     try {
-        bytes = Platform::Files::ReadCapped(path, MaxBytes);
-    } catch (const Platform::FileError& error) {
+        bytes = Files::ReadCapped(path, MaxBytes);
+    } catch (const FileError& error) {
         throw XiangqiHistoryError(error.what());
     }
     if (bytes.size() > MaxBytes) {
@@ -263,7 +203,7 @@ std::filesystem::path XiangqiHistory::Export(const std::filesystem::path& direct
         std::filesystem::permissions(exports, std::filesystem::perms::owner_all, error);
     }
     const auto path = exports / ("xiangqi-" + name + std::string(FileSuffix));
-    Replace(exports, path, text);
+    Replace(path, text);
     return path;
 }
 

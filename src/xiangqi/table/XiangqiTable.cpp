@@ -163,7 +163,7 @@ void XiangqiTable::OnCreate() {
     table = std::make_unique<XiangqiController>(engine.Application.IsAndroid());
     table->StartPosition = engine.Host.LaunchText(PositionExtra);
     table->PositionSoundOn = engine.Settings.GetInt(PositionSoundSetting, 1) != 0;
-    recordDirectory = engine.Files.DataDirectory();
+    recordDirectory = engine.DataDirectory;
     // A first run has no data directory yet; without it every save and the
     // record list would fail. Queued ahead of every save and read.
     engine.Tasks.Post([directory = recordDirectory] { XiangqiHistory::Open(directory); });

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/Files.h"
+#include "base/Files.h"
 
 namespace SorrelDesktop {
 
@@ -33,7 +33,7 @@ std::string_view Tag(const std::string& bytes, std::size_t at) {
 }  // namespace
 
 XiangqiWave XiangqiWave::Read(const std::string& path) {
-    const std::string bytes = Platform::Files::ReadCapped(path, static_cast<std::size_t>(MaxBytes));
+    const std::string bytes = Files::ReadCapped(path, static_cast<std::size_t>(MaxBytes));
     const auto length = static_cast<std::int64_t>(bytes.size());
     if (length < MinBytes || length > MaxBytes || Tag(bytes, 0) != "RIFF") {
         throw XiangqiWaveError(kBadForm);

@@ -26,7 +26,7 @@ class XiangqiWave {
     std::vector<float> Samples;
 
     // Throws XiangqiWaveError for a file outside the accepted form and
-    // Platform::FileError when the file cannot be opened or read.
+    // FileError when the file cannot be opened or read.
     static XiangqiWave Read(const std::string& path);
 };
 

@@ -362,8 +362,8 @@ TEST_F(DoudizhuTableTest, WithoutAnAudioBankCommandsStillWork) {
     BrokenAudio broken;
     Platform::Engine engine = platform.Engine;
     Platform::Engine withoutSound{
-        engine.Clock,    engine.Screen, engine.Application, engine.Settings, engine.Fonts,
-        broken,          engine.Assets, engine.Files,       engine.Tasks,    engine.Host,
+        engine.Clock,    engine.Screen, engine.Application,   engine.Settings, engine.Fonts,
+        broken,          engine.Assets, engine.DataDirectory, engine.Tasks,    engine.Host,
         engine.Keyboard, engine.Log,    engine.TableSeed};
     {
         Platform::Scene scene(withoutSound);

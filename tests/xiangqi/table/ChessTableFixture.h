@@ -153,8 +153,8 @@ class ChessTableFixture : public ::testing::Test {
         host = std::make_unique<ChessHost>(platform->Host, setup.failQuery);
         engine = std::make_unique<Platform::Engine>(Platform::Engine{
             platform->Clock, platform->Screen, platform->Application, platform->Settings,
-            platform->Fonts, *audio, platform->Assets, platform->Files, platform->Tasks, *host,
-            platform->Keyboard, platform->Log, std::nullopt});
+            platform->Fonts, *audio, platform->Assets, options.dataDirectory, platform->Tasks,
+            *host, platform->Keyboard, platform->Log, std::nullopt});
         scene = std::make_unique<Platform::Scene>(*engine);
         loop = std::make_unique<Platform::Headless::FrameLoop>(*scene, platform->Clock,
                                                                platform->Tasks);
@@ -225,9 +225,8 @@ class ChessTableFixture : public ::testing::Test {
     // The record files of the data directory with their content.
     std::vector<std::pair<std::string, std::string>> Records() const {
         std::vector<std::pair<std::string, std::string>> records;
-        for (const std::string& name :
-             Platform::Files::List(DataDirectory(), "xiangqi-game-*.txt")) {
-            records.emplace_back(name, Platform::Files::Read(DataDirectory() / name));
+        for (const std::string& name : Files::List(DataDirectory(), "xiangqi-game-*.txt")) {
+            records.emplace_back(name, Files::Read(DataDirectory() / name));
         }
         return records;
     }

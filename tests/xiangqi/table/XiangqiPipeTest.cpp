@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ChessMoves.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "support/HeadlessFixture.h"
 #include "support/SorrelPipe.h"
 #include "xiangqi/table/XiangqiTable.h"
@@ -44,9 +44,9 @@ class XiangqiPipeTest : public ::testing::Test {
     // The record files, oldest first, each as its lines.
     std::vector<Lines> Records() const {
         std::vector<Lines> records;
-        for (const std::string& name : Platform::Files::List(Data(), "xiangqi-game-*.txt")) {
+        for (const std::string& name : Files::List(Data(), "xiangqi-game-*.txt")) {
             Lines lines;
-            const std::string text = Platform::Files::Read(Data() / name);
+            const std::string text = Files::Read(Data() / name);
             std::size_t start = 0;
             for (std::size_t end = text.find('\n'); end != std::string::npos;
                  end = text.find('\n', start)) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ChessMoves.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "support/HeadlessFixture.h"
 #include "support/SorrelPipe.h"
 
@@ -226,11 +226,11 @@ TEST_F(XiangqiStudyPipeTest, AReviewListsTheCostliestMovesAndTriesOthers) {
     // The game as a plain text file.
     sorrel->Send({"down", "confirm"});
     const Lines exported = Spoken(sorrel->Send({"@advance 0.02"}));
-    const auto files = Platform::Files::List(Data() / "exports", "xiangqi-*.txt");
+    const auto files = Files::List(Data() / "exports", "xiangqi-*.txt");
     ASSERT_EQ(files.size(), 1u);
     const auto path = Data() / "exports" / files[0];
     EXPECT_EQ(exported, Lines{"棋谱已导出到" + path.string() + "。"});
-    const std::string text = Platform::Files::Read(path);
+    const std::string text = Files::Read(path);
     const std::string title = text.substr(0, text.find('\n'));
     EXPECT_TRUE(title.ends_with(" · 入门 · 你执红")) << title;
     EXPECT_EQ(text.substr(title.size()),
@@ -286,9 +286,9 @@ TEST_F(XiangqiStudyPipeTest, EndgamesAndPositionsThatCannotBePlayed) {
         EXPECT_EQ(With(lines, "narrateXiangqi\t"), Lines{"你，红方车九进七"});
         MoveTicket(lines, "0:3aka3/9/9/9/9/9/9/9/R8/3K5 w:a1a8");
         sorrel->Send({"@advance 0.02"});
-        const auto records = Platform::Files::List(Data(), "xiangqi-game-*.txt");
+        const auto records = Files::List(Data(), "xiangqi-game-*.txt");
         ASSERT_FALSE(records.empty());
-        const std::string record = Platform::Files::Read(Data() / records.back());
+        const std::string record = Files::Read(Data() / records.back());
         EXPECT_NE(record.find("\n局面：3aka3/9/9/9/9/9/9/9/R8/3K5 w\n你，红方车九进七\n"),
                   std::string::npos)
             << record;

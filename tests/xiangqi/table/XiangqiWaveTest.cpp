@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "WaveBytes.h"
-#include "platform/Files.h"
+#include "base/Files.h"
 #include "support/HeadlessFixture.h"
 #include "support/PlantedFiles.h"
 #include "xiangqi/table/XiangqiWave.h"
@@ -121,14 +121,13 @@ TEST_F(XiangqiWaveTest, TheLargestAcceptedFileIsRead) {
 }
 
 TEST_F(XiangqiWaveTest, FileSystemErrorsPassThrough) {
-    EXPECT_THROW(XiangqiWave::Read((directory.Path() / "missing.wav").string()),
-                 Platform::FileError);
-    EXPECT_THROW(XiangqiWave::Read(directory.Path().string()), Platform::FileError);
+    EXPECT_THROW(XiangqiWave::Read((directory.Path() / "missing.wav").string()), FileError);
+    EXPECT_THROW(XiangqiWave::Read(directory.Path().string()), FileError);
     int planting = 0;
     for (const PlantedFile& planted : PlantedFiles()) {
         const auto path = directory.Path() / ("planted" + std::to_string(++planting) + ".wav");
         planted.plant(path);
-        EXPECT_THROW(XiangqiWave::Read(path.string()), Platform::FileError) << planted.what;
+        EXPECT_THROW(XiangqiWave::Read(path.string()), FileError) << planted.what;
     }
 }
 

@@ -1,14 +1,16 @@
-#include "platform/Files.h"
+#include "base/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "support/HeadlessFixture.h"
 #include "support/PlantedFiles.h"
+#include "support/TemporaryDirectory.h"
 
-namespace SorrelDesktop::Platform {
+namespace SorrelDesktop {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,6 +84,65 @@ TEST(FilesTest, ListMatchesRegularFilesByPatternSorted) {
     EXPECT_TRUE(Files::List(directory.Path() / "missing", "*").empty());
 }
 
+TEST(FilesTest, AFixedTemporaryNameNeverWritesThroughWhatWasPlantedThere) {
+    struct Plant {
+        const char* what;
+        void (*plant)(const fs::path& temporary, const fs::path& target);
+    };
+    const Plant plants[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}},
+        {"a leftover file", [](const fs::path& t, const fs::path&) { std::ofstream(t) << "old"; }},
+        {"a symbolic link",
+         [](const fs::path& t, const fs::path& target) { fs::create_symlink(target, t); }},
+        {"a hard link",
+         [](const fs::path& t, const fs::path& target) { fs::create_hard_link(target, t); }},
+    };
+    for (const Plant& p : plants) {
+        SCOPED_TRACE(p.what);
+        Testing::TemporaryDirectory directory;
+        const fs::path target = directory.Path() / "elsewhere";
+        std::ofstream(target) << "untouched";
+        const fs::path file = directory.Path() / "record.txt";
+        const fs::path temporary = directory.Path() / "record.txt.tmp";
+        p.plant(temporary, target);
+        Files::WriteAtomic(file, "new", {temporary, 0640});
+        EXPECT_EQ(Files::Read(file), "new");
+        EXPECT_EQ(Files::Read(target), "untouched");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777 & ~0640u, 0u);
+    }
+}
+
+TEST(FilesTest, WithoutMakingFoldersAMissingFolderIsAFileError) {
+    Testing::TemporaryDirectory directory;
+    const fs::path file = directory.Path() / "absent" / "record.txt";
+    Files::Replacement how;
+    how.makeFolders = false;
+    EXPECT_THROW(Files::WriteAtomic(file, "x", how), FileError);
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+TEST(FileDescriptorTest, ClosesOnceWhetherByHandOrWhenItGoes) {
+    Testing::TemporaryDirectory directory;
+    std::ofstream(directory.Path() / "file") << "x";
+    FileDescriptor file = Files::OpenRegular(directory.Path() / "file");
+    const int fd = file.Get();
+    ASSERT_GE(fcntl(fd, F_GETFD), 0);
+    FileDescriptor moved = std::move(file);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(moved.Get(), fd);
+    EXPECT_TRUE(moved.Close());
+    EXPECT_TRUE(moved.Close());
+    EXPECT_LT(fcntl(fd, F_GETFD), 0);
+    {
+        const FileDescriptor scoped = Files::OpenRegular(directory.Path() / "file");
+        ASSERT_EQ(scoped.Get(), fd);  // the lowest free number again
+    }
+    EXPECT_LT(fcntl(fd, F_GETFD), 0);
+}
+
 TEST(FilesTest, PatternMatching) {
     struct Case {
         const char* name;
@@ -98,4 +159,4 @@ TEST(FilesTest, PatternMatching) {
 }
 
 }  // namespace
-}  // namespace SorrelDesktop::Platform
+}  // namespace SorrelDesktop

@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "base/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <system_error>
 #include <utility>
 
-namespace SorrelDesktop::Platform {
+namespace SorrelDesktop {
 
 namespace fs = std::filesystem;
 
@@ -71,17 +71,17 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 }
 
 bool FileDescriptor::Close() {
-    return ::close(std::exchange(fd, -1)) == 0;
+    return fd < 0 || ::close(std::exchange(fd, -1)) == 0;
 }
 
-Files::Files(fs::path directory) : dataDirectory(std::move(directory)) {}
+namespace Files {
 
-bool Files::Exists(const fs::path& path) {
+bool Exists(const fs::path& path) {
     std::error_code error;
     return fs::exists(path, error);
 }
 
-bool Files::Matches(std::string_view name, std::string_view pattern) {
+bool Matches(std::string_view name, std::string_view pattern) {
     // Iterative glob with one backtrack point per "*".
     std::size_t n = 0;
     std::size_t p = 0;
@@ -107,7 +107,7 @@ bool Files::Matches(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-std::vector<std::string> Files::List(const fs::path& directory, std::string_view pattern) {
+std::vector<std::string> List(const fs::path& directory, std::string_view pattern) {
     std::vector<std::string> names;
     std::error_code error;
     if (!fs::is_directory(directory, error)) {
@@ -131,7 +131,7 @@ std::vector<std::string> Files::List(const fs::path& directory, std::string_view
     return names;
 }
 
-FileDescriptor Files::OpenRegular(const fs::path& path) {
+FileDescriptor OpenRegular(const fs::path& path) {
     // Refused before opening, as opening some devices already acts on them;
     // checked again on the open file, which may have been swapped meanwhile.
     struct stat info {};
@@ -155,11 +155,11 @@ FileDescriptor Files::OpenRegular(const fs::path& path) {
     return file;
 }
 
-std::string Files::Read(const fs::path& path) {
+std::string Read(const fs::path& path) {
     return ReadCapped(path, std::numeric_limits<std::size_t>::max() - 1);
 }
 
-std::string Files::ReadCapped(const fs::path& path, std::size_t limit) {
+std::string ReadCapped(const fs::path& path, std::size_t limit) {
     const FileDescriptor file = OpenRegular(path);
     std::string content;
     std::array<char, 65536> buffer{};
@@ -180,24 +180,28 @@ std::string Files::ReadCapped(const fs::path& path, std::size_t limit) {
     return content;
 }
 
-void Files::WriteAtomic(const fs::path& path, std::string_view content) {
+void WriteAtomic(const fs::path& path, std::string_view content, const Replacement& how) {
     const fs::path parent = path.parent_path();
-    if (!parent.empty()) {
+    if (how.makeFolders && !parent.empty()) {
         std::error_code error;
         fs::create_directories(parent, error);
         if (error) {
             Fail("cannot create", parent, error.value());
         }
     }
-    const fs::path temporary = path.string() + TemporarySuffix();
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    const fs::path temporary =
+        how.temporary.empty() ? fs::path(path.string() + TemporarySuffix()) : how.temporary;
+    if (!how.temporary.empty() && ::unlink(temporary.c_str()) != 0 && errno != ENOENT) {
+        Fail("cannot replace", temporary, errno);
+    }
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, how.mode));
+    if (!file.IsOpen()) {
         Fail("cannot create", temporary, errno);
     }
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = WriteAll(file.Get(), content) && ::fsync(file.Get()) == 0;
     const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
+    if (!file.Close() || !written) {
         const int error = written ? errno : writeError;
         ::unlink(temporary.c_str());
         Fail("cannot write", temporary, error);
@@ -207,14 +211,15 @@ void Files::WriteAtomic(const fs::path& path, std::string_view content) {
         ::unlink(temporary.c_str());
         Fail("cannot replace", path, error);
     }
-    // Make the rename itself survive a crash; a failure here loses nothing
-    // that was written.
-    const int dir =
-        ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    // Make the rename itself survive a crash; some file systems cannot sync
+    // a folder, and nothing written is lost then.
+    const FileDescriptor folder(
+        ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen()) {
+        ::fsync(folder.Get());
     }
 }
 
-}  // namespace SorrelDesktop::Platform
+}  // namespace Files
+
+}  // namespace SorrelDesktop
