@@ -1,7 +1,8 @@
 #include "coin/CoinService.h"
 
 #include <chrono>
-#include <random>
+
+#include "base/SecureRandom.h"
 
 #include "base/OnlineName.h"
 #include "coin/CoinAccounts.h"
@@ -37,8 +38,7 @@ std::int64_t SystemUtc() {
 }
 
 std::uint32_t DeviceSeed() {
-    thread_local std::random_device device;
-    return device();
+    return SecureRandom::Word();
 }
 
 }  // namespace

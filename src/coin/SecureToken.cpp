@@ -1,22 +1,11 @@
 #include "coin/SecureToken.h"
 
-#include <random>
+#include "base/SecureRandom.h"
 
 namespace SorrelDesktop::Coin {
 
 std::string SecureToken::NewHex() {
-    thread_local std::random_device device;
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(Length);
-    while (text.size() < Length) {
-        std::uint32_t bits = device();
-        for (int i = 0; i < 8 && text.size() < Length; ++i) {
-            text += digits[bits & 0xF];
-            bits >>= 4;
-        }
-    }
-    return text;
+    return SecureRandom::Hex(Length / 2);
 }
 
 bool SecureToken::IsHex(std::string_view text) {

@@ -6,7 +6,7 @@
 namespace SorrelDesktop::Coin {
 
 // Identifiers nobody may guess: seat tokens and round ids. They come from the
-// operating system's generator, never from the seeded generator that deals.
+// process's secure generator, never from the seeded generator that deals.
 class SecureToken {
   public:
     static constexpr std::size_t Length = 32;

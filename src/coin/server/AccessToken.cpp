@@ -2,11 +2,12 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <array>
 #include <memory>
 #include <stdexcept>
+
+#include "base/SecureRandom.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -27,13 +28,7 @@ std::string Hex(const std::array<unsigned char, N>& bytes) {
 }  // namespace
 
 std::string AccessToken::New() {
-    std::array<unsigned char, Length / 2> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        throw std::runtime_error("no random bytes for an access token");
-    }
-    std::string text = Hex(bytes);
-    OPENSSL_cleanse(bytes.data(), bytes.size());
-    return text;
+    return SecureRandom::Hex(Length / 2);
 }
 
 bool AccessToken::WellFormed(std::string_view token) {

@@ -10,10 +10,9 @@ namespace SorrelDesktop::Coin {
 // file lets nobody act as a player.
 class AccessToken {
   public:
-    // 32 bytes from the operating system's generator as 64 lowercase hex digits.
+    // 32 bytes from the process's secure generator as 64 lowercase hex digits.
     static constexpr std::size_t Length = 64;
 
-    // Raises std::runtime_error when the generator fails.
     static std::string New();
 
     // Exactly 64 lowercase hexadecimal digits.

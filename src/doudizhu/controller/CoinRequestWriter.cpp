@@ -1,7 +1,6 @@
 #include "doudizhu/controller/CoinRequestWriter.h"
 
-#include <cstdint>
-#include <random>
+#include "base/SecureRandom.h"
 
 namespace SorrelDesktop {
 
@@ -25,16 +24,7 @@ std::string CardList(const DoudizhuGame::Cards& cards) {
 std::string CoinRequestWriter::NewRequestId() {
     // Never the seeded table generator: identifiers must not repeat across
     // visits that happen to share a seed.
-    std::random_device device;
-    std::string id;
-    id.reserve(32);
-    for (int word = 0; word < 4; ++word) {
-        const auto bits = static_cast<std::uint32_t>(device());
-        for (int shift = 28; shift >= 0; shift -= 4) {
-            id += Hex[(bits >> shift) & 0xFu];
-        }
-    }
-    return id;
+    return SecureRandom::Hex(16);
 }
 
 std::string CoinRequestWriter::Quote(const std::string& value) {
