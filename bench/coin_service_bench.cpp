@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "coin/CoinService.h"
-#include "coin/CoinStore.h"
 #include "coin/SecureToken.h"
+#include "coin/SqliteCoinStore.h"
 #include "doudizhu/rules/DoudizhuGame.h"
 #include "doudizhu/rules/DoudizhuStrategy.h"
 
@@ -221,7 +221,7 @@ BENCHMARK(BM_OnlinePolling)->Arg(20)->Arg(100)->Iterations(5000)->Unit(benchmark
 // committed to disk in one transaction.
 void BM_SettlementCommit(benchmark::State& state) {
     ScratchDirectory scratch;
-    CoinStore store(scratch.File(), 0);
+    SqliteCoinStore store(scratch.File(), 0);
     const std::vector<std::string> players{"a", "b", "c"};
     for (const std::string& player : players) {
         store.CreateAccount(player, 1000000000, 0, 0);

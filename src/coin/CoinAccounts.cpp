@@ -4,45 +4,45 @@
 
 namespace SorrelDesktop::Coin {
 
-CoinAccounts::CoinAccounts(const std::string& path, Clock clock)
-    : utcSeconds(std::move(clock)), store(path, utcSeconds()) {}
+CoinAccounts::CoinAccounts(std::unique_ptr<CoinStore> coinStore, Clock clock)
+    : utcSeconds(std::move(clock)), store(std::move(coinStore)) {}
 
 std::int64_t CoinAccounts::Balance(const std::string& account) {
     const std::int64_t utc = utcSeconds();
     const std::int64_t today = CoinRules::BeijingDay(utc);
-    std::optional<CoinStore::Account> known = store.FindAccount(account);
+    std::optional<CoinStore::Account> known = store->FindAccount(account);
     if (!known) {
         // The first day's coins are the starting coins; the daily grant
         // begins with the next Beijing day.
-        store.CreateAccount(account, CoinRules::StartingCoins, today, utc);
+        store->CreateAccount(account, CoinRules::StartingCoins, today, utc);
         return CoinRules::StartingCoins;
     }
-    if (known->grantDay < today && store.Grant(account, today, CoinRules::DailyCoins, utc)) {
-        known = store.FindAccount(account);
+    if (known->grantDay < today && store->Grant(account, today, CoinRules::DailyCoins, utc)) {
+        known = store->FindAccount(account);
     }
     return known->coins;
 }
 
 void CoinAccounts::BeginRound(const std::string& roundId, const std::string& kind) {
-    store.BeginRound(roundId, kind, utcSeconds());
+    store->BeginRound(roundId, kind, utcSeconds());
 }
 
 void CoinAccounts::AbandonRound(const std::string& roundId) {
-    store.AbandonRound(roundId, utcSeconds());
+    store->AbandonRound(roundId, utcSeconds());
 }
 
 bool CoinAccounts::Settle(const std::string& roundId, const std::vector<CoinStore::Entry>& entries,
                           const std::optional<CoinStore::Receipt>& receipt) {
-    return store.Settle(roundId, entries, receipt, utcSeconds());
+    return store->Settle(roundId, entries, receipt, utcSeconds());
 }
 
 std::string CoinAccounts::RoundStatus(const std::string& roundId) {
-    return store.RoundStatus(roundId);
+    return store->RoundStatus(roundId);
 }
 
 std::optional<std::string> CoinAccounts::FindReceipt(const std::string& account,
                                                      const std::string& requestId) {
-    return store.FindReceipt(account, requestId);
+    return store->FindReceipt(account, requestId);
 }
 
 }  // namespace SorrelDesktop::Coin

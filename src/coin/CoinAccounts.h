@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,13 +14,13 @@ namespace SorrelDesktop::Coin {
 // The players' balances under the account rules: 10000 coins on first sight
 // and 5000 more once per Beijing calendar day, paid on the first request of
 // the day without asking (missed days are not paid later). The wall clock is
-// replaceable so that tests can cross the day line.
+// replaceable so that tests can cross the day line. Safe to call from several
+// threads: the store decides every change.
 class CoinAccounts {
   public:
     using Clock = std::function<std::int64_t()>;
 
-    // Opens the store; raises CoinStoreError.
-    CoinAccounts(const std::string& path, Clock utcSeconds);
+    CoinAccounts(std::unique_ptr<CoinStore> store, Clock utcSeconds);
 
     // The balance after any grant that is due.
     std::int64_t Balance(const std::string& account);
@@ -34,7 +35,7 @@ class CoinAccounts {
 
   private:
     Clock utcSeconds;
-    CoinStore store;
+    std::unique_ptr<CoinStore> store;
 };
 
 }  // namespace SorrelDesktop::Coin

@@ -2,14 +2,14 @@
 
 #include <chrono>
 
-#include "base/SecureRandom.h"
-
 #include "base/OnlineName.h"
+#include "base/SecureRandom.h"
 #include "coin/CoinAccounts.h"
 #include "coin/CoinRequest.h"
 #include "coin/CoinWire.h"
 #include "coin/ComputerRounds.h"
 #include "coin/OnlineLobby.h"
+#include "coin/SqliteCoinStore.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -41,11 +41,18 @@ std::uint32_t DeviceSeed() {
     return SecureRandom::Word();
 }
 
+// Kinds that change nothing: asked again, they are answered afresh.
+bool ReadOnly(const std::string& kind) {
+    return kind == "online.poll" || kind == "online.list" || kind == "sync";
+}
+
 }  // namespace
 
 struct CoinService::Engine {
     Engine(const CoinServiceOptions& options)
-        : accounts(options.databasePath, options.utcSeconds),
+        : accounts(std::make_unique<SqliteCoinStore>(options.databasePath, options.utcSeconds(),
+                                                     options.groupCommit),
+                   options.utcSeconds),
           computer(accounts, options.dealSeed),
           lobby(options.tableCount, accounts, options.dealSeed) {}
 
@@ -62,7 +69,7 @@ CoinService::CoinService(CoinServiceOptions serviceOptions) : options(std::move(
         options.dealSeed = DeviceSeed;
     }
     options.localPlayer.nickname = OnlineName::Clean(options.localPlayer.nickname);
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(openMutex);
     Open();
 }
 
@@ -74,7 +81,7 @@ bool CoinService::Open() {
     }
     try {
         if (options.databasePath.empty()) {
-            options.databasePath = CoinStore::DefaultPath();
+            options.databasePath = SqliteCoinStore::DefaultPath();
         }
         engine = std::make_unique<Engine>(options);
     } catch (const CoinStoreError&) {
@@ -98,15 +105,19 @@ std::string CoinService::Handle(const CoinCaller& caller, const std::string& tex
     }
     const std::string nickname = OnlineName::Clean(caller.nickname);
 
-    std::lock_guard lock(mutex);
-    if (const auto earlier = replies.Find(caller.account, request.requestId, text)) {
+    const std::string family = request.online ? "online" : "computer";
+    std::lock_guard lock(AccountLock(caller.account));
+    if (const auto earlier = replies.Find(caller.account, family, request.requestId, text, now)) {
         return earlier->sameRequest ? CoinWire::Replayed(earlier->reply)
                                     : Refusal(request.requestId, request.online,
                                               "请求标识已被另一个请求使用。", false);
     }
-    if (!Open()) {
-        return Refusal(request.requestId, request.online,
-                       "金币数据暂时无法打开，可能正被另一个程序使用，请稍后重试。", true);
+    {
+        std::lock_guard opening(openMutex);
+        if (!Open()) {
+            return Refusal(request.requestId, request.online,
+                           "金币数据暂时无法打开，可能正被另一个程序使用，请稍后重试。", true);
+        }
     }
     std::string reply;
     try {
@@ -116,17 +127,24 @@ std::string CoinService::Handle(const CoinCaller& caller, const std::string& tex
         return Refusal(request.requestId, request.online, "金币数据保存失败，请稍后重试。", true);
     }
     // A failure that may be retried is worked out afresh when the request comes again.
-    if (!MayRetry(reply)) {
-        replies.Store(caller.account, request.requestId, text, reply);
+    if (!MayRetry(reply) && !ReadOnly(request.kind)) {
+        replies.Store(caller.account, family, request.requestId, text, reply, now);
     }
     return reply;
 }
 
+std::mutex& CoinService::AccountLock(const std::string& account) {
+    return accountLocks[std::hash<std::string>{}(account) % AccountLocks];
+}
+
 void CoinService::Tick(double now) {
-    std::lock_guard lock(mutex);
-    if (engine) {
-        engine->lobby.Tick(now);
+    {
+        std::lock_guard lock(openMutex);
+        if (!engine) {
+            return;
+        }
     }
+    engine->lobby.Tick(now);
 }
 
 }  // namespace SorrelDesktop::Coin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +20,7 @@ struct CoinCaller {
 };
 
 struct CoinServiceOptions {
-    // The SQLite file; empty means CoinStore::DefaultPath() (XDG data dir).
+    // The SQLite file; empty means SqliteCoinStore::DefaultPath() (XDG data dir).
     std::string databasePath;
     // Whose requests Handle(request, now) answers.
     CoinCaller localPlayer{"local", ""};
@@ -29,6 +30,8 @@ struct CoinServiceOptions {
     std::function<std::int64_t()> utcSeconds;
     // Seeds of the dealing generator; default: the operating system's generator.
     std::function<std::uint32_t()> dealSeed;
+    // For a server that calls from many threads: settlements share syncs.
+    bool groupCommit = false;
 };
 
 class CoinAccounts;
@@ -38,7 +41,8 @@ class OnlineLobby;
 // The coin service: answers a request text of the coin protocol with a reply
 // text, keeps balances and settlements in SQLite, runs rounds against the
 // computer and the online tables. `now` is the caller's clock in seconds; it
-// only needs to grow. Safe to call from several threads.
+// only needs to grow. Safe to call from several threads: requests of one
+// account take turns, those of different accounts run side by side.
 class CoinService {
   public:
     explicit CoinService(CoinServiceOptions options = {});
@@ -58,11 +62,15 @@ class CoinService {
 
     // Opens the store on first use, and again after it could not be opened.
     bool Open();
+    std::mutex& AccountLock(const std::string& account);
 
-    std::mutex mutex;
+    static constexpr std::size_t AccountLocks = 1024;
+
+    std::mutex openMutex;
     CoinServiceOptions options;
     std::unique_ptr<Engine> engine;
     ReplyCache replies;
+    std::array<std::mutex, AccountLocks> accountLocks;
 };
 
 }  // namespace SorrelDesktop::Coin

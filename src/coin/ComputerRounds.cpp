@@ -41,8 +41,8 @@ std::string ComputerRounds::Handle(const CoinRequest& request, const std::string
         return Start(request, account, nickname, balance);
     }
 
-    const auto live = rounds.find(account);
-    if (live == rounds.end() || live->second.id != request.roundId) {
+    const std::optional<Round> live = Find(account);
+    if (!live || live->id != request.roundId) {
         // The request may have settled a round before a restart.
         if (auto kept = accounts.FindReceipt(account, request.requestId)) {
             return CoinWire::Replayed(*kept);
@@ -56,21 +56,17 @@ std::string ComputerRounds::Handle(const CoinRequest& request, const std::string
         return Failure(request, nickname, balance, message, false);
     }
 
-    Round& round = live->second;
     if (request.kind == "sync") {
-        Round same = round;
+        Round same = *live;
         return Reply(request, account, nickname, balance, same,
-                     {Snapshot{round.game, round.revision, std::nullopt}});
+                     {Snapshot{live->game, live->revision, std::nullopt}});
     }
-    if (request.revision != round.revision) {
+    if (request.revision != live->revision) {
         return Failure(request, nickname, balance, "牌局版本不符，请返回后重新开始。", false);
-    }
-    if (round.game.phase == DoudizhuGame::END) {
-        return Failure(request, nickname, balance, "本局已结束，请开始新的一局。", false);
     }
 
     // Work on a copy: the round changes only once the reply can be given.
-    Round working = round;
+    Round working = *live;
     RoundEvent event;
     if (request.kind == "computer") {
         if (working.game.turn == 0) {
@@ -101,11 +97,9 @@ std::string ComputerRounds::Start(const CoinRequest& request, const std::string&
     Round round(SecureToken::NewHex(), dealSeed(), CoinRules::Carry(balance));
     try {
         // A round left unfinished ends without a coin change.
-        if (const auto live = rounds.find(account); live != rounds.end()) {
-            if (live->second.game.phase != DoudizhuGame::END) {
-                accounts.AbandonRound(live->second.id);
-            }
-            rounds.erase(live);
+        if (const std::optional<Round> live = Find(account)) {
+            accounts.AbandonRound(live->id);
+            Forget(account);
         }
         accounts.BeginRound(round.id, "computer");
     } catch (const CoinStoreError&) {
@@ -184,9 +178,30 @@ std::string ComputerRounds::Reply(const CoinRequest& request, const std::string&
         } catch (const CoinStoreError&) {
             return Failure(request, nickname, balance, StoreFailed, true);
         }
+        Forget(account);
+    } else {
+        Keep(account, std::move(round));
     }
-    rounds.insert_or_assign(account, std::move(round));
     return text;
+}
+
+std::optional<ComputerRounds::Round> ComputerRounds::Find(const std::string& account) {
+    std::lock_guard lock(mutex);
+    const auto live = rounds.find(account);
+    if (live == rounds.end()) {
+        return std::nullopt;
+    }
+    return live->second;
+}
+
+void ComputerRounds::Keep(const std::string& account, Round round) {
+    std::lock_guard lock(mutex);
+    rounds.insert_or_assign(account, std::move(round));
+}
+
+void ComputerRounds::Forget(const std::string& account) {
+    std::lock_guard lock(mutex);
+    rounds.erase(account);
 }
 
 }  // namespace SorrelDesktop::Coin

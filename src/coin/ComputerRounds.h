@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -15,7 +17,9 @@ namespace SorrelDesktop::Coin {
 
 // Rounds against two computer seats, one per account: the service deals,
 // judges the player's moves with DoudizhuGame, plays the computer seats and
-// settles the round. The player is seat 0.
+// settles the round. The player is seat 0. Requests of one account must take
+// turns; those of different accounts may come at once. A settled round is
+// forgotten: its receipt answers what comes after.
 class ComputerRounds {
   public:
     static constexpr int MaxFollowingSteps = 4;
@@ -52,8 +56,13 @@ class ComputerRounds {
                       std::vector<Snapshot> snapshots);
     static void Follow(const CoinRequest& request, Round& round, std::vector<Snapshot>& snapshots);
 
+    std::optional<Round> Find(const std::string& account);
+    void Keep(const std::string& account, Round round);
+    void Forget(const std::string& account);
+
     CoinAccounts& accounts;
     std::function<std::uint32_t()> dealSeed;
+    std::mutex mutex;
     std::unordered_map<std::string, Round> rounds;
 };
 

@@ -16,91 +16,126 @@ OnlineLobby::OnlineLobby(int tableCount, CoinAccounts& coinAccounts,
                          std::function<std::uint32_t()> seeds)
     : accounts(coinAccounts), dealSeed(std::move(seeds)) {
     for (int id = 1; id <= std::clamp(tableCount, 1, 100); ++id) {
-        tables.push_back(std::make_unique<OnlineTable>(id, accounts));
+        slots.push_back(std::make_unique<Slot>(id, accounts));
+        Publish(*slots.back());
     }
 }
 
 void OnlineLobby::Tick(double now) {
-    for (const auto& table : tables) {
-        table->Advance(now);
+    for (const auto& slot : slots) {
+        std::unique_lock lock(slot->mutex, std::try_to_lock);
+        if (lock) {
+            Advance(*slot, now);
+        }
     }
 }
 
-std::string OnlineLobby::CheckSeat(const CoinRequest& request, const std::string& account) const {
-    const auto place = places.find(account);
-    if (place == places.end()) {
-        return "你已不在牌桌上。";
+void OnlineLobby::Advance(Slot& slot, double now) {
+    for (const std::string& released : slot.table.Advance(now)) {
+        ForgetPlace(released, static_cast<std::size_t>(slot.table.Id() - 1));
     }
-    const OnlineTable& table = *tables[place->second.table];
-    if (request.tableId != table.Id() ||
-        !SecureToken::Equal(request.seatToken, table.SeatAt(place->second.seat).token)) {
-        return "座位凭证无效。";
+    Publish(slot);
+}
+
+void OnlineLobby::Publish(Slot& slot) {
+    const std::int32_t revision = slot.table.Revision();
+    std::lock_guard lock(slot.listedMutex);
+    if (slot.listedRevision != revision) {
+        slot.listed = slot.table.Listing();
+        slot.listedRevision = revision;
     }
-    return "";
 }
 
 std::string OnlineLobby::Handle(const CoinRequest& request, const std::string& account,
                                 const std::string& nickname, double now) {
     Tick(now);
-    const std::string& kind = request.kind;
     try {
-        if (kind == "online.list") {
-            return Reply(request, account, nickname, now);
+        if (request.kind == "online.sit") {
+            return Sit(request, account, nickname, now);
         }
-        if (kind == "online.sit") {
-            if (const auto place = places.find(account); place != places.end()) {
-                return Failure(request, account, nickname,
-                               "你已在第" + std::to_string(tables[place->second.table]->Id()) +
-                                   "桌就座，请先离席。",
-                               false);
-            }
-            if (request.tableId < 1 || request.tableId > static_cast<int>(tables.size())) {
-                return Failure(request, account, nickname, "没有这张牌桌。", false);
-            }
-            const auto index = static_cast<std::size_t>(request.tableId - 1);
-            const int seat = tables[index]->Sit(account, nickname);
-            if (seat < 0) {
-                return Failure(request, account, nickname, "这张牌桌已满。", false);
-            }
-            places[account] = Place{index, seat};
-            return Reply(request, account, nickname, now);
+        if (const std::optional<Place> place = FindPlace(account)) {
+            return Seated(request, account, nickname, now, *place);
         }
-        if (kind == "online.poll" && places.find(account) == places.end()) {
-            // The seat is gone (left elsewhere, or the service restarted): the
-            // player learns it from an unseated reply.
-            return Reply(request, account, nickname, now);
+        if (request.kind == "online.list" || request.kind == "online.poll") {
+            // The seat is gone (left elsewhere, freed, or the service
+            // restarted): the player learns it from an unseated reply.
+            return Reply(request, account, nickname, now, nullptr, 0);
         }
+        return Failure(request, account, nickname, "你已不在牌桌上。", false);
+    } catch (const CoinStoreError&) {
+        return Failure(request, account, nickname, StoreFailed, true);
+    }
+}
 
-        if (const std::string refused = CheckSeat(request, account); !refused.empty()) {
-            return Failure(request, account, nickname, refused, false);
+std::string OnlineLobby::Sit(const CoinRequest& request, const std::string& account,
+                             const std::string& nickname, double now) {
+    if (const std::optional<Place> place = FindPlace(account)) {
+        Slot& slot = *slots[place->table];
+        std::lock_guard lock(slot.mutex);
+        const OnlineTable::Seat& seat = slot.table.SeatAt(place->seat);
+        if (seat.occupied && seat.account == account) {
+            return Failure(request, account, nickname,
+                           "你已在第" + std::to_string(slot.table.Id()) + "桌就座，请先离席。",
+                           false);
         }
-        const Place place = places.at(account);
-        OnlineTable& table = *tables[place.table];
+        ForgetPlace(account, place->table);
+    }
+    if (request.tableId < 1 || request.tableId > static_cast<int>(slots.size())) {
+        return Failure(request, account, nickname, "没有这张牌桌。", false);
+    }
+    const auto index = static_cast<std::size_t>(request.tableId - 1);
+    Slot& slot = *slots[index];
+    std::lock_guard lock(slot.mutex);
+    Advance(slot, now);
+    const int seat = slot.table.Sit(account, nickname, now);
+    if (seat < 0) {
+        return Failure(request, account, nickname, "这张牌桌已满。", false);
+    }
+    SetPlace(account, Place{index, seat});
+    Publish(slot);
+    return Reply(request, account, nickname, now, &slot.table, seat);
+}
 
-        if (kind == "online.poll") {
-            return Reply(request, account, nickname, now);
+std::string OnlineLobby::Seated(const CoinRequest& request, const std::string& account,
+                                const std::string& nickname, double now, const Place& place) {
+    Slot& slot = *slots[place.table];
+    std::lock_guard lock(slot.mutex);
+    Advance(slot, now);
+    OnlineTable& table = slot.table;
+    const OnlineTable::Seat& seat = table.SeatAt(place.seat);
+    if (!seat.occupied || seat.account != account) {
+        ForgetPlace(account, place.table);
+        return request.kind == "online.list" || request.kind == "online.poll"
+                   ? Reply(request, account, nickname, now, nullptr, 0)
+                   : Failure(request, account, nickname, "你已不在牌桌上。", false);
+    }
+    table.Heard(place.seat, now);
+    if (request.kind == "online.list") {
+        return Reply(request, account, nickname, now, &table, place.seat);
+    }
+    if (request.tableId != table.Id() || !SecureToken::Equal(request.seatToken, seat.token)) {
+        return Failure(request, account, nickname, "座位凭证无效。", false);
+    }
+
+    const std::string& kind = request.kind;
+    std::string refused;
+    if (kind == "online.leave") {
+        table.Leave(place.seat, now);
+        ForgetPlace(account, place.table);
+        Publish(slot);
+        return Reply(request, account, nickname, now, nullptr, 0);
+    }
+    if (kind == "online.start") {
+        if (table.Host() != place.seat) {
+            refused = "只有房主可以开始游戏。";
+        } else if (table.Playing()) {
+            refused = "本局正在进行中。";
+        } else if (table.Count() < 3) {
+            refused = "三人坐齐后才能开始游戏。";
+        } else {
+            refused = table.Start(now, dealSeed());
         }
-        if (kind == "online.leave") {
-            table.Leave(place.seat);
-            places.erase(account);
-            return Reply(request, account, nickname, now);
-        }
-        if (kind == "online.start") {
-            std::string refused;
-            if (table.Host() != place.seat) {
-                refused = "只有房主可以开始游戏。";
-            } else if (table.Playing()) {
-                refused = "本局正在进行中。";
-            } else if (table.Count() < 3) {
-                refused = "三人坐齐后才能开始游戏。";
-            } else {
-                refused = table.Start(now, dealSeed());
-            }
-            return refused.empty() ? Reply(request, account, nickname, now)
-                                   : Failure(request, account, nickname, refused, false);
-        }
-        // online.move
-        std::string refused;
+    } else if (kind == "online.move") {
         if (!table.Playing() || !table.InRound(place.seat) || request.roundId != table.RoundId()) {
             refused = "这一局已经结束或不是当前牌局。";
         } else if (request.revision != table.Revision()) {
@@ -108,15 +143,15 @@ std::string OnlineLobby::Handle(const CoinRequest& request, const std::string& a
         } else {
             refused = table.Move(place.seat, *request.action, now);
         }
-        return refused.empty() ? Reply(request, account, nickname, now)
-                               : Failure(request, account, nickname, refused, false);
-    } catch (const CoinStoreError&) {
-        return Failure(request, account, nickname, StoreFailed, true);
     }
+    Publish(slot);
+    return refused.empty() ? Reply(request, account, nickname, now, &table, place.seat)
+                           : Failure(request, account, nickname, refused, false);
 }
 
 std::string OnlineLobby::Reply(const CoinRequest& request, const std::string& account,
-                               const std::string& nickname, double now) {
+                               const std::string& nickname, double now, const OnlineTable* table,
+                               int seat) {
     WireReceipt reply;
     reply.ok = true;
     reply.online = true;
@@ -125,40 +160,63 @@ std::string OnlineLobby::Reply(const CoinRequest& request, const std::string& ac
     reply.coins = accounts.Balance(account);
     Json events = Json::array();
 
-    if (const auto place = places.find(account); place != places.end()) {
-        const OnlineTable& table = *tables[place->second.table];
-        const int seat = place->second.seat;
-        reply.host = table.Host() == seat;
-        reply.seatToken = table.SeatAt(seat).token;
-        reply.revision = table.Revision();
-        reply.tableId = table.Id();
+    if (table != nullptr) {
+        reply.host = table->Host() == seat;
+        reply.seatToken = table->SeatAt(seat).token;
+        reply.revision = table->Revision();
+        reply.tableId = table->Id();
         reply.seat = seat;
-        reply.eventSeq = table.EventSeq();
-        events = table.Events(seat, request.afterEvent);
-        if (table.InRound(seat)) {
-            reply.roundId = table.RoundId();
-            reply.game = table.State(seat, now);
+        reply.eventSeq = table->EventSeq();
+        events = table->Events(seat, request.afterEvent);
+        if (table->InRound(seat)) {
+            reply.roundId = table->RoundId();
+            reply.game = table->State(seat, now);
         }
     }
     return CoinWire::Append(CoinWire::Text(CoinWire::Receipt(reply)),
                             ",\"tables\":" + Listing() + ",\"events\":" + CoinWire::Text(events));
 }
 
-const std::string& OnlineLobby::Listing() {
+std::string OnlineLobby::Listing() {
     // Revisions only grow, so their sum changes whenever any table does.
     std::int64_t key = 0;
-    for (const auto& table : tables) {
-        key += table->Revision();
+    for (const auto& slot : slots) {
+        std::lock_guard lock(slot->listedMutex);
+        key += slot->listedRevision;
     }
+    std::lock_guard lock(listingMutex);
     if (key != listedKey) {
         listing = "[";
-        for (const auto& table : tables) {
-            listing += (listing.size() > 1 ? "," : "") + table->Listing();
+        for (const auto& slot : slots) {
+            std::lock_guard listed(slot->listedMutex);
+            listing += (listing.size() > 1 ? "," : "") + slot->listed;
         }
         listing += "]";
         listedKey = key;
     }
     return listing;
+}
+
+std::optional<OnlineLobby::Place> OnlineLobby::FindPlace(const std::string& account) {
+    std::lock_guard lock(placesMutex);
+    const auto found = places.find(account);
+    if (found == places.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void OnlineLobby::SetPlace(const std::string& account, Place place) {
+    std::lock_guard lock(placesMutex);
+    places[account] = place;
+}
+
+void OnlineLobby::ForgetPlace(const std::string& account, std::size_t table) {
+    std::lock_guard lock(placesMutex);
+    if (const auto found = places.find(account);
+        found != places.end() && found->second.table == table) {
+        places.erase(found);
+    }
 }
 
 std::string OnlineLobby::Failure(const CoinRequest& request, const std::string& account,

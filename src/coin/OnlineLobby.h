@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +18,8 @@ namespace SorrelDesktop::Coin {
 
 // The numbered online tables and who sits where. An account holds at most one
 // seat; it keeps the seat while disconnected and gets it back from its next
-// "online.list".
+// "online.list". Requests at different tables run side by side; those at one
+// table take turns. Requests of one account must take turns.
 class OnlineLobby {
   public:
     OnlineLobby(int tableCount, CoinAccounts& accounts, std::function<std::uint32_t()> dealSeed);
@@ -25,7 +28,8 @@ class OnlineLobby {
     std::string Handle(const CoinRequest& request, const std::string& account,
                        const std::string& nickname, double now);
 
-    // Ends previews and acts for players whose turn ran out.
+    // Ends previews, acts for players whose turn ran out and frees the seats
+    // of silent players, at every table not busy with a request.
     void Tick(double now);
 
   private:
@@ -34,19 +38,42 @@ class OnlineLobby {
         int seat = 0;
     };
 
+    // One table, the lock its requests take turns under, and what the lobby
+    // lists of it, which others read without waiting for that lock.
+    struct Slot {
+        Slot(int id, CoinAccounts& accounts) : table(id, accounts) {}
+        std::mutex mutex;
+        OnlineTable table;
+        std::mutex listedMutex;
+        std::int32_t listedRevision = 0;
+        std::string listed;
+    };
+
+    std::string Seated(const CoinRequest& request, const std::string& account,
+                       const std::string& nickname, double now, const Place& place);
+    std::string Sit(const CoinRequest& request, const std::string& account,
+                    const std::string& nickname, double now);
+    // `table` and `seat` are the caller's, its slot locked; none when unseated.
     std::string Reply(const CoinRequest& request, const std::string& account,
-                      const std::string& nickname, double now);
+                      const std::string& nickname, double now, const OnlineTable* table, int seat);
     std::string Failure(const CoinRequest& request, const std::string& account,
                         const std::string& nickname, const std::string& message, bool retry);
+    // With the slot locked: catches the table up to now and publishes it.
+    void Advance(Slot& slot, double now);
+    void Publish(Slot& slot);
     // Every table as the lobby lists it.
-    const std::string& Listing();
-    // The seat the request names, when it is the caller's; else a failure sentence.
-    std::string CheckSeat(const CoinRequest& request, const std::string& account) const;
+    std::string Listing();
+
+    std::optional<Place> FindPlace(const std::string& account);
+    void SetPlace(const std::string& account, Place place);
+    void ForgetPlace(const std::string& account, std::size_t table);
 
     CoinAccounts& accounts;
     std::function<std::uint32_t()> dealSeed;
-    std::vector<std::unique_ptr<OnlineTable>> tables;
+    std::vector<std::unique_ptr<Slot>> slots;
+    std::mutex placesMutex;
     std::unordered_map<std::string, Place> places;
+    std::mutex listingMutex;
     std::int64_t listedKey = -1;
     std::string listing;
 };

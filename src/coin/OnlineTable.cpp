@@ -44,13 +44,18 @@ std::string OnlineTable::DisplayName(const std::string& nickname) {
     return nickname.empty() ? "玩家" : nickname;
 }
 
-int OnlineTable::Sit(const std::string& account, const std::string& nickname) {
+void OnlineTable::Heard(int seat, double now) {
+    Seat& heard = seats[static_cast<std::size_t>(seat)];
+    heard.heardAt = std::max(heard.heardAt, now);
+}
+
+int OnlineTable::Sit(const std::string& account, const std::string& nickname, double now) {
     for (int s = 0; s < 3; ++s) {
         Seat& seat = seats[static_cast<std::size_t>(s)];
         if (seat.occupied) {
             continue;
         }
-        seat = Seat{true, account, nickname, SecureToken::NewHex(), nextSeq};
+        seat = Seat{true, account, nickname, SecureToken::NewHex(), nextSeq, now};
         if (host < 0) {
             host = s;
         }
@@ -117,6 +122,10 @@ std::string OnlineTable::Act(int seat, const std::optional<OnlineAction>& action
     if (finished) {
         next.deadline = Never;
         Settle(next, next.game.winner == next.game.landlord);
+        // Silence during the round does not count.
+        for (int s = 0; s < 3; ++s) {
+            Heard(s, at);
+        }
     } else if (taken.redeal) {
         Deal(next, at);
     } else {
@@ -149,7 +158,7 @@ void OnlineTable::Settle(Round& finished, bool landlordWon) {
     }
 }
 
-void OnlineTable::Leave(int seat) {
+void OnlineTable::Leave(int seat, double now) {
     const std::string name = DisplayName(SeatAt(seat).nickname);
     if (Running()) {
         Round next = *round;
@@ -170,6 +179,9 @@ void OnlineTable::Leave(int seat) {
         }
         round = std::move(next);
         Record(Event{0, seat, "finished", name, reason, round->id, false, std::nullopt});
+        for (int s = 0; s < 3; ++s) {
+            Heard(s, now);
+        }
     }
     seats[static_cast<std::size_t>(seat)] = Seat{};
     Record(Event{0, seat, "left", name, "", "", false, std::nullopt});
@@ -188,12 +200,12 @@ void OnlineTable::Leave(int seat) {
     ++revision;
 }
 
-void OnlineTable::Advance(double now) {
+std::vector<std::string> OnlineTable::Advance(double now) {
     while (Running()) {
         Round& current = *round;
         if (current.preview) {
             if (now < current.previewUntil) {
-                return;
+                return {};
             }
             current.preview = false;
             current.deadline = current.previewUntil + TurnSeconds;
@@ -201,15 +213,24 @@ void OnlineTable::Advance(double now) {
             continue;
         }
         if (now < current.deadline) {
-            return;
+            return {};
         }
         try {
             Act(current.game.turn, std::nullopt, current.deadline);
         } catch (const CoinStoreError&) {
             // Tried again on the next tick; nothing of the move was kept.
-            return;
+            return {};
         }
     }
+    std::vector<std::string> released;
+    for (int s = 0; s < 3; ++s) {
+        const Seat& seat = SeatAt(s);
+        if (seat.occupied && now - seat.heardAt >= SilentSeconds) {
+            released.push_back(seat.account);
+            Leave(s, now);
+        }
+    }
+    return released;
 }
 
 void OnlineTable::Record(Event event) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "coin/CoinAccounts.h"
 #include "coin/CoinRequest.h"
@@ -19,11 +20,14 @@ namespace SorrelDesktop::Coin {
 // passes on in seat order when the host leaves. A round looks at the cards for
 // 20 seconds after every deal, then gives each turn 30 seconds, after which
 // the table acts for the player. Events are numbered per table; the revision
-// grows with every change. Seats are the table's own, 0 to 2.
+// grows with every change. Seats are the table's own, 0 to 2. A player who
+// sends nothing for SilentSeconds while no round runs loses the seat, so that
+// those who left without a word do not keep a table full.
 class OnlineTable {
   public:
     static constexpr double PreviewSeconds = 20;
     static constexpr double TurnSeconds = 30;
+    static constexpr double SilentSeconds = 120;
     static constexpr std::size_t KeptEvents = 200;
     static constexpr double Never = std::numeric_limits<double>::infinity();
 
@@ -34,6 +38,8 @@ class OnlineTable {
         std::string token;
         // Number of this player's own "sat" event: nothing before it is theirs.
         std::int32_t joinedAt = 0;
+        // The player's last request, or the end of the last round if later.
+        double heardAt = 0;
     };
 
     OnlineTable(int id, CoinAccounts& accounts);
@@ -50,16 +56,19 @@ class OnlineTable {
     bool InRound(int seat) const;
 
     // Seats a player in the lowest free seat; -1 when the table is full.
-    int Sit(const std::string& account, const std::string& nickname);
+    int Sit(const std::string& account, const std::string& nickname, double now);
+    // The player in this seat was heard from.
+    void Heard(int seat, double now);
     // A failure sentence, or "" once the round has started. Raises CoinStoreError.
     std::string Start(double now, std::uint32_t seed);
     // A failure sentence, or "" once the move stands. Raises CoinStoreError.
     std::string Move(int seat, const OnlineAction& action, double now);
     // Frees the seat; a round with a landlord is lost by the leaver's side, one
     // without ends with no coin change. Raises CoinStoreError (the seat is kept).
-    void Leave(int seat);
-    // Ends the preview and acts for players whose time ran out, up to now.
-    void Advance(double now);
+    void Leave(int seat, double now);
+    // Ends the preview and acts for players whose time ran out, up to now;
+    // then frees the seats of silent players. The accounts whose seats went.
+    std::vector<std::string> Advance(double now);
 
     // The table as the lobby lists it, written out once per revision.
     const std::string& Listing() const;

@@ -1,20 +1,25 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace SorrelDesktop::Coin {
 
-// The last replies given to each account, so that a request sent again with
-// the same identifier is answered the same way instead of being applied twice.
-// A client has one request in flight at a time and repeats only its last one,
-// so a few replies per account are enough.
+// The last reply given to each account for each family of requests (rounds
+// against the computer, online tables), so that a request sent again with
+// the same identifier is answered the same way instead of being applied
+// twice. A client has one request in flight at a time and repeats only its
+// last one, and only for a while: replies older than KeepSeconds go, and the
+// oldest go first once all of them hold more than MaxBytes. Safe to call from
+// several threads.
 class ReplyCache {
   public:
-    static constexpr std::size_t PerAccount = 8;
+    static constexpr double KeepSeconds = 600;
+    static constexpr std::size_t MaxBytes = std::size_t{32} << 20;
 
     struct Hit {
         // The earlier request had the same text; otherwise the identifier was reused.
@@ -22,19 +27,35 @@ class ReplyCache {
         std::string reply;
     };
 
-    std::optional<Hit> Find(const std::string& account, const std::string& requestId,
-                            const std::string& request) const;
-    void Store(const std::string& account, const std::string& requestId, const std::string& request,
-               std::string reply);
+    explicit ReplyCache(std::size_t maxBytes = MaxBytes, double keepSeconds = KeepSeconds);
+
+    std::optional<Hit> Find(const std::string& account, const std::string& family,
+                            const std::string& requestId, const std::string& request, double now);
+    void Store(const std::string& account, const std::string& family, const std::string& requestId,
+               const std::string& request, std::string reply, double now);
+
+    std::size_t Bytes() const;
 
   private:
     struct Entry {
+        std::string key;
         std::string requestId;
         std::size_t requestHash = 0;
         std::string reply;
+        double storedAt = 0;
+        std::size_t Size() const;
     };
 
-    std::unordered_map<std::string, std::deque<Entry>> accounts;
+    // Drops what has expired or does not fit; called under the lock.
+    void Trim(double now);
+
+    std::size_t maxBytes;
+    double keepSeconds;
+    mutable std::mutex mutex;
+    // Oldest first.
+    std::list<Entry> entries;
+    std::unordered_map<std::string, std::list<Entry>::iterator> byKey;
+    std::size_t bytes = 0;
 };
 
 }  // namespace SorrelDesktop::Coin

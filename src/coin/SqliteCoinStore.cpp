@@ -1,11 +1,9 @@
-#include "coin/CoinStore.h"
+#include "coin/SqliteCoinStore.h"
 
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "coin/SqliteStatement.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -40,16 +38,16 @@ CREATE TABLE IF NOT EXISTS receipts(
     request_id TEXT NOT NULL,
     reply TEXT NOT NULL,
     PRIMARY KEY(account, request_id));
-PRAGMA user_version = 1;
+-- Start-up ends the running rounds: it reads these alone, not every round.
+CREATE INDEX IF NOT EXISTS running_rounds ON rounds(status) WHERE status = 'running';
+PRAGMA user_version = 2;
 )sql";
 
 }  // namespace
 
-struct CoinStore::Statements {
+struct SqliteCoinStore::Statements {
     explicit Statements(sqlite3* db)
-        : begin(db, "BEGIN IMMEDIATE"),
-          commit(db, "COMMIT"),
-          findAccount(db, "SELECT coins, grant_day FROM accounts WHERE id = ?1"),
+        : findAccount(db, "SELECT coins, grant_day FROM accounts WHERE id = ?1"),
           createAccount(db,
                         "INSERT INTO accounts(id, coins, grant_day, created_utc) "
                         "VALUES(?1, ?2, ?3, ?4)"),
@@ -64,15 +62,13 @@ struct CoinStore::Statements {
                    "UPDATE rounds SET status = ?2, ended_utc = ?3 "
                    "WHERE id = ?1 AND status = 'running'"),
           roundStatus(db, "SELECT status FROM rounds WHERE id = ?1"),
-          moveCoins(db, "UPDATE accounts SET coins = coins + ?2 WHERE id = ?1"),
+          moveCoins(db, "UPDATE accounts SET coins = coins + ?2 WHERE id = ?1 RETURNING coins"),
           recordSettlement(db,
                            "INSERT INTO settlements(round_id, account, delta, balance) "
                            "VALUES(?1, ?2, ?3, ?4)"),
           keepReceipt(db, "INSERT INTO receipts(account, request_id, reply) VALUES(?1, ?2, ?3)"),
           findReceipt(db, "SELECT reply FROM receipts WHERE account = ?1 AND request_id = ?2") {}
 
-    SqliteStatement begin;
-    SqliteStatement commit;
     SqliteStatement findAccount;
     SqliteStatement createAccount;
     SqliteStatement grantCoins;
@@ -86,35 +82,36 @@ struct CoinStore::Statements {
     SqliteStatement findReceipt;
 };
 
-CoinStore::CoinStore(const std::string& path, std::int64_t utcNow) {
+SqliteCoinStore::SqliteCoinStore(const std::string& path, std::int64_t utcNow, bool groupCommit) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(parent, ignored);
     }
-    db = OpenExclusiveDatabase(path, "coin store");
+    database = OpenExclusiveDatabase(path, "coin store");
+    sqlite3* db = database.get();
+    database.Execute("BEGIN IMMEDIATE");
     try {
-        InTransaction([this] { Execute(Schema); });
-        statements = std::make_unique<Statements>(db);
-        InTransaction([&] {
-            SqliteStatement abort(db,
-                                  "UPDATE rounds SET status = 'aborted', ended_utc = ?1 "
-                                  "WHERE status = 'running'");
-            abort.Bind(1, utcNow).Run();
-        });
+        database.Execute(Schema);
+        database.Execute("COMMIT");
     } catch (...) {
-        statements.reset();
-        sqlite3_close(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    statements = std::make_unique<Statements>(db);
+    SqliteStatement abort(db,
+                          "UPDATE rounds SET status = 'aborted', ended_utc = ?1 "
+                          "WHERE status = 'running'");
+    writer = std::make_unique<SqliteWriter>(db, groupCommit);
+    writer->Run([&] { abort.Bind(1, utcNow).Run(); });
 }
 
-CoinStore::~CoinStore() {
+SqliteCoinStore::~SqliteCoinStore() {
+    writer.reset();
     statements.reset();
-    sqlite3_close(db);
 }
 
-std::string CoinStore::DefaultPath() {
+std::string SqliteCoinStore::DefaultPath() {
     std::filesystem::path base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
@@ -129,94 +126,80 @@ std::string CoinStore::DefaultPath() {
     return (base / "sorrel" / "coins.sqlite").string();
 }
 
-void CoinStore::Execute(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error != nullptr ? error : sqlite3_errmsg(db);
-        sqlite3_free(error);
-        throw CoinStoreError("coin store: " + message);
-    }
-}
-
-void CoinStore::InTransaction(const std::function<void()>& work) {
-    if (statements) {
-        statements->begin.Reset().Run();
-    } else {
-        Execute("BEGIN IMMEDIATE");
-    }
-    try {
-        work();
-        if (statements) {
-            statements->commit.Reset().Run();
-        } else {
-            Execute("COMMIT");
-        }
-    } catch (...) {
-        if (sqlite3_get_autocommit(db) == 0) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        throw;
-    }
-}
-
-std::optional<CoinStore::Account> CoinStore::FindAccount(const std::string& id) {
-    if (const auto known = accounts.find(id); known != accounts.end()) {
-        return known->second;
-    }
+std::optional<CoinStore::Account> SqliteCoinStore::ReadAccount(const std::string& id) {
     auto& find = statements->findAccount.Reset().Bind(1, id);
-    if (!find.Step()) {
-        return std::nullopt;
+    std::optional<Account> account;
+    if (find.Step()) {
+        account = Account{find.Integer(0), find.Integer(1)};
     }
-    const Account account{find.Integer(0), find.Integer(1)};
     find.Reset();
-    accounts[id] = account;
     return account;
 }
 
-void CoinStore::CreateAccount(const std::string& id, std::int64_t coins, std::int64_t day,
-                              std::int64_t utc) {
-    InTransaction([&] {
-        statements->createAccount.Reset()
-            .Bind(1, id)
-            .Bind(2, coins)
-            .Bind(3, day)
-            .Bind(4, utc)
-            .Run();
-    });
-    accounts[id] = Account{coins, day};
+std::optional<CoinStore::Account> SqliteCoinStore::FindAccount(const std::string& id) {
+    if (const auto known = accounts.Find(id)) {
+        return known;
+    }
+    std::optional<Account> account;
+    writer->Run([&] { account = ReadAccount(id); },
+                [&] {
+                    if (account) {
+                        accounts.Put(id, *account);
+                    }
+                });
+    return account;
 }
 
-bool CoinStore::Grant(const std::string& id, std::int64_t day, std::int64_t amount,
-                      std::int64_t utc) {
-    bool paid = false;
-    InTransaction([&] {
-        paid = statements->grantCoins.Reset().Bind(1, id).Bind(2, amount).Bind(3, day).Run() == 1;
-        if (paid) {
-            statements->recordGrant.Reset()
+void SqliteCoinStore::CreateAccount(const std::string& id, std::int64_t coins, std::int64_t day,
+                                    std::int64_t utc) {
+    writer->Run(
+        [&] {
+            statements->createAccount.Reset()
                 .Bind(1, id)
-                .Bind(2, day)
-                .Bind(3, amount)
+                .Bind(2, coins)
+                .Bind(3, day)
                 .Bind(4, utc)
                 .Run();
-        }
-    });
-    if (paid) {
-        Account& account = accounts[id];
-        account.coins += amount;
-        account.grantDay = day;
-    } else {
-        accounts.erase(id);
-    }
+        },
+        [&] {
+            accounts.Put(id, Account{coins, day});
+        });
+}
+
+bool SqliteCoinStore::Grant(const std::string& id, std::int64_t day, std::int64_t amount,
+                            std::int64_t utc) {
+    bool paid = false;
+    std::optional<Account> after;
+    writer->Run(
+        [&] {
+            paid =
+                statements->grantCoins.Reset().Bind(1, id).Bind(2, amount).Bind(3, day).Run() == 1;
+            if (paid) {
+                statements->recordGrant.Reset()
+                    .Bind(1, id)
+                    .Bind(2, day)
+                    .Bind(3, amount)
+                    .Bind(4, utc)
+                    .Run();
+            }
+            after = ReadAccount(id);
+        },
+        [&] {
+            if (after) {
+                accounts.Put(id, *after);
+            }
+        });
     return paid;
 }
 
-void CoinStore::BeginRound(const std::string& roundId, const std::string& kind, std::int64_t utc) {
-    InTransaction(
+void SqliteCoinStore::BeginRound(const std::string& roundId, const std::string& kind,
+                                 std::int64_t utc) {
+    writer->Run(
         [&] { statements->beginRound.Reset().Bind(1, roundId).Bind(2, kind).Bind(3, utc).Run(); });
 }
 
-void CoinStore::AbandonRound(const std::string& roundId, std::int64_t utc) {
-    InTransaction([&] {
+void SqliteCoinStore::AbandonRound(const std::string& roundId, std::int64_t utc) {
+    writer->Run([&] {
         statements->endRound.Reset()
             .Bind(1, roundId)
             .Bind(2, std::string_view("abandoned"))
@@ -225,62 +208,74 @@ void CoinStore::AbandonRound(const std::string& roundId, std::int64_t utc) {
     });
 }
 
-bool CoinStore::Settle(const std::string& roundId, const std::vector<Entry>& entries,
-                       const std::optional<Receipt>& receipt, std::int64_t utc) {
-    std::vector<std::pair<std::string, std::int64_t>> balances;
+bool SqliteCoinStore::Settle(const std::string& roundId, const std::vector<Entry>& entries,
+                             const std::optional<Receipt>& receipt, std::int64_t utc) {
+    std::vector<std::pair<std::string, Account>> balances;
     bool settled = false;
-    InTransaction([&] {
-        auto& end = statements->endRound.Reset().Bind(1, roundId);
-        end.Bind(2, std::string_view("settled")).Bind(3, utc);
-        if (end.Run() != 1) {
-            return;
-        }
-        for (const Entry& entry : entries) {
-            const std::optional<Account> account = FindAccount(entry.account);
-            if (!account ||
-                statements->moveCoins.Reset().Bind(1, entry.account).Bind(2, entry.delta).Run() !=
-                    1) {
-                throw CoinStoreError("coin store: settlement for an unknown account");
+    writer->Run(
+        [&] {
+            balances.clear();
+            auto& end = statements->endRound.Reset().Bind(1, roundId);
+            end.Bind(2, std::string_view("settled")).Bind(3, utc);
+            if (end.Run() != 1) {
+                return;
             }
-            const std::int64_t balance = account->coins + entry.delta;
-            statements->recordSettlement.Reset()
-                .Bind(1, roundId)
-                .Bind(2, entry.account)
-                .Bind(3, entry.delta)
-                .Bind(4, balance)
-                .Run();
-            balances.emplace_back(entry.account, balance);
-        }
-        if (receipt) {
-            statements->keepReceipt.Reset()
-                .Bind(1, receipt->account)
-                .Bind(2, receipt->requestId)
-                .Bind(3, receipt->reply)
-                .Run();
-        }
-        settled = true;
-    });
-    for (const auto& [account, balance] : balances) {
-        accounts[account].coins = balance;
-    }
+            for (const Entry& entry : entries) {
+                const std::optional<Account> before = ReadAccount(entry.account);
+                if (!before) {
+                    throw CoinStoreError("coin store: settlement for an unknown account");
+                }
+                // A balance the delta would take below zero fails the CHECK, and
+                // with it the whole settlement.
+                auto& move = statements->moveCoins.Reset().Bind(1, entry.account);
+                move.Bind(2, entry.delta).Step();
+                const std::int64_t balance = move.Integer(0);
+                move.Reset();
+                statements->recordSettlement.Reset()
+                    .Bind(1, roundId)
+                    .Bind(2, entry.account)
+                    .Bind(3, entry.delta)
+                    .Bind(4, balance)
+                    .Run();
+                balances.emplace_back(entry.account, Account{balance, before->grantDay});
+            }
+            if (receipt) {
+                statements->keepReceipt.Reset()
+                    .Bind(1, receipt->account)
+                    .Bind(2, receipt->requestId)
+                    .Bind(3, receipt->reply)
+                    .Run();
+            }
+            settled = true;
+        },
+        [&] {
+            for (const auto& [account, balance] : balances) {
+                accounts.Put(account, balance);
+            }
+        });
     return settled;
 }
 
-std::string CoinStore::RoundStatus(const std::string& roundId) {
-    auto& find = statements->roundStatus.Reset().Bind(1, roundId);
-    std::string status = find.Step() ? find.Text(0) : std::string();
-    find.Reset();
+std::string SqliteCoinStore::RoundStatus(const std::string& roundId) {
+    std::string status;
+    writer->Run([&] {
+        auto& find = statements->roundStatus.Reset().Bind(1, roundId);
+        status = find.Step() ? find.Text(0) : std::string();
+        find.Reset();
+    });
     return status;
 }
 
-std::optional<std::string> CoinStore::FindReceipt(const std::string& account,
-                                                  const std::string& requestId) {
-    auto& find = statements->findReceipt.Reset().Bind(1, account).Bind(2, requestId);
+std::optional<std::string> SqliteCoinStore::FindReceipt(const std::string& account,
+                                                        const std::string& requestId) {
     std::optional<std::string> reply;
-    if (find.Step()) {
-        reply = find.Text(0);
-    }
-    find.Reset();
+    writer->Run([&] {
+        auto& find = statements->findReceipt.Reset().Bind(1, account).Bind(2, requestId);
+        if (find.Step()) {
+            reply = find.Text(0);
+        }
+        find.Reset();
+    });
     return reply;
 }
 

@@ -72,34 +72,51 @@ std::string SqliteStatement::Text(int column) const {
                : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
-sqlite3* OpenExclusiveDatabase(const std::string& path, const std::string& owner) {
-    sqlite3* db = nullptr;
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(db);
+}
+
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close(db);
+        db = std::exchange(other.db, nullptr);
+    }
+    return *this;
+}
+
+void SqliteDatabase::Execute(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw CoinStoreError("coin store: " + message);
+    }
+}
+
+SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string& owner) {
+    sqlite3* opened = nullptr;
     const int rc =
-        sqlite3_open_v2(path.c_str(), &db,
+        sqlite3_open_v2(path.c_str(), &opened,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqliteDatabase database(opened);
+    sqlite3* db = database.get();
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
         throw CoinStoreError(owner + ": cannot open " + path + ": " + message);
     }
-    try {
-        sqlite3_busy_timeout(db, 200);
-        // Exclusive before WAL: the write-ahead index then lives in our memory.
-        SqliteStatement(db, "PRAGMA locking_mode = EXCLUSIVE").Run();
-        {
-            SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
-            const bool wal = journal.Step() && journal.Text(0) == "wal";
-            journal.Reset();
-            if (!wal) {
-                throw CoinStoreError(owner + ": write-ahead log unavailable");
-            }
+    sqlite3_busy_timeout(db, 200);
+    // Exclusive before WAL: the write-ahead index then lives in our memory.
+    SqliteStatement(db, "PRAGMA locking_mode = EXCLUSIVE").Run();
+    {
+        SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
+        const bool wal = journal.Step() && journal.Text(0) == "wal";
+        journal.Reset();
+        if (!wal) {
+            throw CoinStoreError(owner + ": write-ahead log unavailable");
         }
-        SqliteStatement(db, "PRAGMA synchronous = FULL").Run();
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
     }
-    return db;
+    SqliteStatement(db, "PRAGMA synchronous = FULL").Run();
+    return database;
 }
 
 }  // namespace SorrelDesktop::Coin

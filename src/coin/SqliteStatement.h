@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,10 +37,28 @@ class SqliteStatement {
     sqlite3_stmt* statement = nullptr;
 };
 
+// An open database connection, closed with its owner. Statements made on it
+// must go first.
+class SqliteDatabase {
+  public:
+    SqliteDatabase() = default;
+    explicit SqliteDatabase(sqlite3* handle) : db(handle) {}
+    ~SqliteDatabase();
+    SqliteDatabase(SqliteDatabase&& other) noexcept : db(std::exchange(other.db, nullptr)) {}
+    SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
+
+    sqlite3* get() const { return db; }
+    // Runs one or more statements that take no parameters. Raises CoinStoreError.
+    void Execute(const char* sql);
+
+  private:
+    sqlite3* db = nullptr;
+};
+
 // Opens (or creates) a database file for this program alone: an exclusive
 // lock, so no other program can open it while held, a write-ahead log and
 // full synchronous commits, so a settled write survives a crash. `owner`
-// names the file in errors. Raises CoinStoreError; the caller closes it.
-sqlite3* OpenExclusiveDatabase(const std::string& path, const std::string& owner);
+// names the file in errors. Raises CoinStoreError.
+SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string& owner);
 
 }  // namespace SorrelDesktop::Coin

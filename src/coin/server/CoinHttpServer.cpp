@@ -1,12 +1,9 @@
 #include "coin/server/CoinHttpServer.h"
 
-#include <httplib.h>
-#include <openssl/ssl.h>
-
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -23,11 +20,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* JsonType = "application/json; charset=utf-8";
 constexpr auto TickInterval = std::chrono::milliseconds(250);
-constexpr time_t IoTimeoutSeconds = 10;
-constexpr time_t KeepAliveSeconds = 5;
-constexpr std::size_t KeepAliveRequests = 1000;
+// Seconds of requests an account may send at once.
+constexpr double RequestBurstSeconds = 10;
+constexpr double RefusalsPerSecond = 20;
 
 struct Credential {
     std::string_view account;
@@ -54,29 +50,45 @@ std::optional<Credential> BearerCredential(std::string_view header) {
     return Credential{value.substr(0, dot), value.substr(dot + 1)};
 }
 
-std::string StatusText(int status) {
-    switch (status) {
-        case 400:
-            return "bad request";
-        case 404:
-            return "not found";
-        case 413:
-            return "request body too large";
-        default:
-            return "refused";
-    }
+HttpReply Refusal(int status, const std::string& message) {
+    return HttpReply{status, Json{{"ok", false}, {"message", message}}.dump(), {}};
 }
 
-void Refuse(httplib::Response& response, int status, const std::string& message) {
-    response.status = status;
-    response.set_content(Json{{"ok", false}, {"message", message}}.dump(), JsonType);
+HttpReply TooMany(const std::string& message, double wait) {
+    HttpReply reply = Refusal(429, message);
+    reply.headers.emplace_back(
+        "Retry-After", std::to_string(std::max<long long>(1, std::llround(std::ceil(wait)))));
+    return reply;
+}
+
+HttpListenerSettings ListenerSettings(const CoinHttpSettings& settings) {
+    HttpListenerSettings listener;
+    listener.address = settings.address;
+    listener.port = settings.port;
+    listener.tlsCertificate = settings.tlsCertificate;
+    listener.tlsKey = settings.tlsKey;
+    listener.threads = settings.threads;
+    listener.idleSeconds = settings.idleSeconds;
+    listener.requestSeconds = settings.requestSeconds;
+    listener.connectionsPerAddress = settings.connectionsPerAddress;
+    listener.maxBodyBytes = CoinHttpServer::MaxBodyBytes;
+    return listener;
 }
 
 }  // namespace
 
 CoinHttpServer::CoinHttpServer(CoinService& coinService, PlayerAccounts& players,
                                CoinHttpSettings serverSettings)
-    : service(coinService), accounts(players), settings(std::move(serverSettings)) {
+    : service(coinService),
+      accounts(players),
+      settings(std::move(serverSettings)),
+      registrations(std::max(1, settings.registrationsPerHour) / 3600.0,
+                    std::max(1, settings.registrationsPerHour)),
+      requests(settings.accountRequestsPerSecond,
+               std::max(1.0, settings.accountRequestsPerSecond * RequestBurstSeconds)),
+      refusals(RefusalsPerSecond, 2 * RefusalsPerSecond),
+      http(ListenerSettings(settings),
+           [this](const HttpRequest& request) { return Route(request); }) {
     if (!settings.clock) {
         const auto start = std::chrono::steady_clock::now();
         settings.clock = [start] {
@@ -90,66 +102,6 @@ CoinHttpServer::CoinHttpServer(CoinService& coinService, PlayerAccounts& players
                 .count();
         };
     }
-    if (!settings.tlsCertificate.empty()) {
-        auto tls = std::make_unique<httplib::SSLServer>(settings.tlsCertificate.c_str(),
-                                                        settings.tlsKey.c_str());
-        if (!tls->is_valid() ||
-            SSL_CTX_set_min_proto_version(tls->ssl_context(), TLS1_2_VERSION) != 1) {
-            throw std::runtime_error("cannot use the TLS certificate " + settings.tlsCertificate +
-                                     " with the key " + settings.tlsKey);
-        }
-        http = std::move(tls);
-    } else {
-        http = std::make_unique<httplib::Server>();
-    }
-
-    const auto threads = static_cast<std::size_t>(std::max(1, settings.connections));
-    http->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http->set_payload_max_length(MaxBodyBytes);
-    http->set_read_timeout(IoTimeoutSeconds);
-    http->set_write_timeout(IoTimeoutSeconds);
-    http->set_keep_alive_timeout(KeepAliveSeconds);
-    http->set_keep_alive_max_count(KeepAliveRequests);
-    // Small requests and replies: no waiting for more to send.
-    http->set_tcp_nodelay(true);
-    // The library caps only bodies of a declared length; chunked or
-    // compressed ones would be read without a bound.
-    http->set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (request.has_header("Transfer-Encoding") ||
-            (request.method == "POST" && !request.has_header("Content-Length"))) {
-            Refuse(response, 411, "a body needs its Content-Length");
-        } else if (request.has_header("Content-Encoding")) {
-            Refuse(response, 415, "compressed bodies are not taken");
-        } else {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    http->Post("/v1/register",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   Register(request, response);
-               });
-    http->Post("/v1/coins", [this](const httplib::Request& request, httplib::Response& response) {
-        Coins(request, response);
-    });
-    // Refusals of the library itself (404, 413, …) answer in JSON like ours.
-    http->set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.body.empty()) {
-            Refuse(response, response.status, StatusText(response.status));
-        }
-    });
-    http->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-            try {
-                std::rethrow_exception(std::move(error));
-            } catch (const CoinStoreError& e) {
-                std::cerr << "sorrel-coin-server: " << e.what() << '\n';
-            } catch (...) {
-                // Other messages may quote the request, and with it a seat token.
-                std::cerr << "sorrel-coin-server: a request failed unexpectedly\n";
-            }
-            Refuse(response, 500, "internal error");
-        });
 }
 
 CoinHttpServer::~CoinHttpServer() {
@@ -157,26 +109,8 @@ CoinHttpServer::~CoinHttpServer() {
 }
 
 int CoinHttpServer::Start() {
-    int port = settings.port;
-    if (port == 0) {
-        port = http->bind_to_any_port(settings.address);
-    } else if (!http->bind_to_port(settings.address, port)) {
-        port = -1;
-    }
-    if (port < 0) {
-        throw std::runtime_error("cannot listen on " + settings.address + " port " +
-                                 std::to_string(settings.port));
-    }
-    serving = true;
-    listener = std::thread([this] {
-        http->listen_after_bind();
-        serving = false;
-    });
+    const int port = http.Start();
     ticker = std::thread([this] { TickLoop(); });
-    // A stop that came before the loop runs would not reach it.
-    while (serving && !http->is_running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     return port;
 }
 
@@ -189,11 +123,7 @@ void CoinHttpServer::Stop() {
     if (ticker.joinable()) {
         ticker.join();
     }
-    http->stop();
-    if (listener.joinable()) {
-        listener.join();
-    }
-    serving = false;
+    http.Stop();
 }
 
 void CoinHttpServer::TickLoop() {
@@ -205,56 +135,93 @@ void CoinHttpServer::TickLoop() {
     }
 }
 
-void CoinHttpServer::Register(const httplib::Request& request, httplib::Response& response) {
+HttpReply CoinHttpServer::Route(const HttpRequest& request) {
+    const bool post = request.method == "POST";
+    if (post && request.target == "/v1/register") {
+        return Register(request);
+    }
+    if (post && request.target == "/v1/coins") {
+        return Coins(request);
+    }
+    return Refusal(404, "not found");
+}
+
+HttpReply CoinHttpServer::Register(const HttpRequest& request) {
     std::string nickname;
+    std::optional<std::string> invitation;
     if (!request.body.empty()) {
         const Json body = Json::parse(request.body, nullptr, false);
-        const auto name = body.is_object() ? body.find("nickname") : body.end();
-        if (!body.is_object() || (name != body.end() && !name->is_string())) {
-            Refuse(response, 400, R"(expected {"nickname":"…"})");
-            return;
+        const auto field = [&body](const char* key) {
+            return body.is_object() ? body.find(key) : body.end();
+        };
+        const auto name = field("nickname");
+        const auto code = field("invitation");
+        if (!body.is_object() || (name != body.end() && !name->is_string()) ||
+            (code != body.end() && !code->is_string())) {
+            return Refusal(400, R"(expected {"nickname":"…"})");
         }
         if (name != body.end()) {
             nickname = name->get<std::string>();
         }
+        if (code != body.end()) {
+            invitation = code->get<std::string>();
+        }
     }
     if (nickname.size() > OnlineName::MaxSentBytes) {
-        Refuse(response, 400, "nickname too long");
-        return;
+        return Refusal(400, "nickname too long");
+    }
+    if (settings.invitationOnly && !invitation) {
+        return Refusal(403, "registration needs an invitation");
+    }
+    const double now = settings.clock();
+    if (!registrations.Take(request.peer, now)) {
+        return TooMany("too many registrations from this address",
+                       registrations.Wait(request.peer, now));
     }
     try {
-        const PlayerAccounts::Registration made =
-            accounts.Register(nickname, settings.utcSeconds());
-        response.status = 201;
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(
-            Json{{"ok", true}, {"account", made.account}, {"token", made.token}}.dump(), JsonType);
+        const std::optional<PlayerAccounts::Registration> made =
+            accounts.Register(nickname, settings.utcSeconds(),
+                              settings.invitationOnly ? invitation : std::optional<std::string>());
+        if (!made) {
+            return Refusal(403, "unknown or used invitation");
+        }
+        return HttpReply{
+            201,
+            Json{{"ok", true}, {"account", made->account}, {"token", made->token}}.dump(),
+            {{"Cache-Control", "no-store"}}};
     } catch (const CoinStoreError& e) {
         std::cerr << "sorrel-coin-server: " << e.what() << '\n';
-        Refuse(response, 503, "accounts unavailable");
+        return Refusal(503, "accounts unavailable");
     }
 }
 
-void CoinHttpServer::Coins(const httplib::Request& request, httplib::Response& response) {
-    const std::string authorization = request.get_header_value("Authorization");
-    const std::optional<Credential> credential = BearerCredential(authorization);
+HttpReply CoinHttpServer::Coins(const HttpRequest& request) {
+    const double now = settings.clock();
+    const std::optional<Credential> credential = BearerCredential(request.authorization);
     std::optional<CoinCaller> caller;
+    if (credential && refusals.Wait(request.peer, now) > 0) {
+        return TooMany("too many refused credentials from this address",
+                       refusals.Wait(request.peer, now));
+    }
     try {
         if (credential) {
             caller = accounts.Authenticate(credential->account, credential->token);
         }
     } catch (const CoinStoreError& e) {
         std::cerr << "sorrel-coin-server: " << e.what() << '\n';
-        Refuse(response, 503, "accounts unavailable");
-        return;
+        return Refusal(503, "accounts unavailable");
     }
     if (!caller) {
-        response.set_header("WWW-Authenticate", R"(Bearer realm="sorrel-coins")");
-        Refuse(response, 401, "unknown account or token");
-        return;
+        refusals.Take(request.peer, now);
+        HttpReply reply = Refusal(401, "unknown account or token");
+        reply.headers.emplace_back("WWW-Authenticate", R"(Bearer realm="sorrel-coins")");
+        return reply;
     }
-    response.set_header("Cache-Control", "no-store");
-    response.set_content(service.Handle(*caller, request.body, settings.clock()), JsonType);
+    if (!requests.Take(caller->account, now)) {
+        return TooMany("too many requests from this account", requests.Wait(caller->account, now));
+    }
+    return HttpReply{
+        200, service.Handle(*caller, request.body, now), {{"Cache-Control", "no-store"}}};
 }
 
 }  // namespace SorrelDesktop::Coin

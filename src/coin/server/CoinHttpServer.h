@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -9,11 +8,8 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "coin/server/HttpListener.h"
+#include "coin/server/RateLimiter.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -27,8 +23,17 @@ struct CoinHttpSettings {
     // Both set: HTTPS with this PEM certificate chain and key.
     std::string tlsCertificate;
     std::string tlsKey;
-    // Connections served at once; each polling player keeps one open.
-    int connections = 76;
+    // Threads that serve; 0: one per core.
+    int threads = 0;
+    double idleSeconds = 120;
+    double requestSeconds = 10;
+    int connectionsPerAddress = 64;
+    // New accounts one address (an IPv6 /64) may register in an hour.
+    int registrationsPerHour = 5;
+    // Registration only with an invitation the operator made.
+    bool invitationOnly = false;
+    // Requests one account may send each second, on average over ten seconds.
+    double accountRequestsPerSecond = 10;
     // The `now` of the service in seconds; default: a steady clock.
     std::function<double()> clock;
     // Registration times; default: the system clock.
@@ -36,11 +41,14 @@ struct CoinHttpSettings {
 };
 
 // The coin service over HTTP(S):
-//   POST /v1/register  {"nickname":"…"} -> 201 {"ok":true,"account":"…","token":"…"}
+//   POST /v1/register  {"nickname":"…","invitation":"…"} -> 201
+//                      {"ok":true,"account":"…","token":"…"}
 //   POST /v1/coins     a request text of the coin protocol, with the header
 //                      "Authorization: Bearer ACCOUNT.TOKEN" -> 200 and the reply text
 // A request without a valid credential gets 401 and never reaches the
-// service. Bodies over MaxBodyBytes get 413.
+// service; 403 refuses a registration without a valid invitation where one
+// is needed, 429 one address's registrations or one account's requests
+// beyond their limits. Bodies over MaxBodyBytes get 413.
 class CoinHttpServer {
   public:
     static constexpr std::size_t MaxBodyBytes = 4096;
@@ -52,24 +60,27 @@ class CoinHttpServer {
     CoinHttpServer& operator=(const CoinHttpServer&) = delete;
 
     // Binds, then serves and ticks the service on threads of its own. Returns
-    // the port bound; raises std::runtime_error when it cannot bind.
+    // the port bound; raises std::runtime_error when it cannot listen.
     int Start();
-    // Lets the requests under way finish, then stops. Safe to call twice.
+    // Stops serving. Safe to call twice.
     void Stop();
-    // From Start until Stop, unless serving failed on its own.
-    bool Serving() const { return serving; }
+    // From Start until Stop.
+    bool Serving() const { return http.Serving(); }
 
   private:
-    void Register(const httplib::Request& request, httplib::Response& response);
-    void Coins(const httplib::Request& request, httplib::Response& response);
+    HttpReply Route(const HttpRequest& request);
+    HttpReply Register(const HttpRequest& request);
+    HttpReply Coins(const HttpRequest& request);
     void TickLoop();
 
     CoinService& service;
     PlayerAccounts& accounts;
     CoinHttpSettings settings;
-    std::unique_ptr<httplib::Server> http;
-    std::atomic<bool> serving{false};
-    std::thread listener;
+    RateLimiter registrations;
+    RateLimiter requests;
+    // Wrong credentials per address: guessing costs a lookup each.
+    RateLimiter refusals;
+    HttpListener http;
     std::thread ticker;
     std::mutex tickMutex;
     std::condition_variable tickWake;

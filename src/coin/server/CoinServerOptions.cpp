@@ -57,11 +57,26 @@ CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& argum
             options.tlsKey = value();
         } else if (option == "--insecure-http") {
             options.insecureHttp = true;
+        } else if (option == "--threads") {
+            options.threads = Number(option, value(), 1, 256);
+        } else if (option == "--registration") {
+            options.registration = value();
+            if (options.registration != "open" && options.registration != "invite") {
+                throw std::invalid_argument("--registration takes open or invite");
+            }
+        } else if (option == "--registrations-per-hour") {
+            options.registrationsPerHour = Number(option, value(), 1, 1000000);
+        } else if (option == "--account-requests") {
+            options.accountRequestsPerSecond = Number(option, value(), 1, 1000000);
+        } else if (option == "--connections-per-address") {
+            options.connectionsPerAddress = Number(option, value(), 1, 1000000);
+        } else if (option == "--new-invite") {
+            options.newInvitation = true;
         } else {
             throw std::invalid_argument("unknown option " + option + " (see --help)");
         }
     }
-    if (options.help) {
+    if (options.help || options.newInvitation) {
         return options;
     }
     if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
@@ -95,6 +110,16 @@ std::string CoinServerOptions::Usage() {
            "  --insecure-http      allow plain HTTP on an address other than loopback;\n"
            "                       tokens then cross the network unencrypted. Without\n"
            "                       it a non-loopback --listen needs --tls-cert/--tls-key.\n"
+           "  --threads N          threads that serve (default: one per core)\n"
+           "  --registration open|invite\n"
+           "                       invite: new players need an invitation (default: open)\n"
+           "  --new-invite         print a new invitation for one player and end; it is\n"
+           "                       given to sorrel with --coin-invite\n"
+           "  --registrations-per-hour N\n"
+           "                       new accounts one address may make in an hour (default: 5)\n"
+           "  --account-requests N requests one account may send a second (default: 10)\n"
+           "  --connections-per-address N\n"
+           "                       connections one address may hold open (default: 64)\n"
            "  --help               this text\n";
 }
 

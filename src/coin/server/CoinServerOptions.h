@@ -18,6 +18,15 @@ struct CoinServerOptions {
     std::string tlsCertificate;
     std::string tlsKey;
     bool insecureHttp = false;
+    // 0: one per core.
+    int threads = 0;
+    // "open", or "invite": only with an invitation from --new-invite.
+    std::string registration = "open";
+    int registrationsPerHour = 5;
+    int accountRequestsPerSecond = 10;
+    int connectionsPerAddress = 64;
+    // Print a new invitation and end, instead of serving.
+    bool newInvitation = false;
     bool help = false;
 
     // Raises std::invalid_argument with a sentence for the operator, also when

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "coin/CoinService.h"
-#include "coin/CoinStore.h"
+#include "coin/SqliteCoinStore.h"
 #include "coin/server/CoinHttpServer.h"
 #include "coin/server/CoinServerOptions.h"
 #include "coin/server/PlayerAccounts.h"
@@ -34,20 +34,33 @@ std::filesystem::path PrepareDataDirectory(const CoinServerOptions& options) {
     return directory;
 }
 
+std::int64_t UtcNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Fails like serving would while a server holds the directory.
+int NewInvitation(const CoinServerOptions& options) {
+    const std::filesystem::path directory = PrepareDataDirectory(options);
+    PlayerAccounts players((directory / "players.sqlite").string());
+    std::cout << players.NewInvitation(UtcNow()) << std::endl;
+    return 0;
+}
+
 int Serve(const CoinServerOptions& options, const sigset_t& stopSignals) {
     const std::filesystem::path directory = PrepareDataDirectory(options);
     const std::string coinsPath = (directory / "coins.sqlite").string();
-    const auto utcNow = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto utcNow = UtcNow();
     // The service waits for an unreadable store and answers "try later"; a
     // server should rather not start.
-    { CoinStore probe(coinsPath, utcNow); }
-    PlayerAccounts players((directory / "players.sqlite").string());
+    { SqliteCoinStore probe(coinsPath, utcNow); }
+    PlayerAccounts players((directory / "players.sqlite").string(), true);
 
     CoinServiceOptions serviceOptions;
     serviceOptions.databasePath = coinsPath;
     serviceOptions.tableCount = options.tables;
+    serviceOptions.groupCommit = true;
     CoinService service(serviceOptions);
 
     CoinHttpSettings settings;
@@ -55,7 +68,11 @@ int Serve(const CoinServerOptions& options, const sigset_t& stopSignals) {
     settings.port = options.port;
     settings.tlsCertificate = options.tlsCertificate;
     settings.tlsKey = options.tlsKey;
-    settings.connections = 3 * options.tables + 16;
+    settings.threads = options.threads;
+    settings.invitationOnly = options.registration == "invite";
+    settings.registrationsPerHour = options.registrationsPerHour;
+    settings.accountRequestsPerSecond = options.accountRequestsPerSecond;
+    settings.connectionsPerAddress = options.connectionsPerAddress;
     CoinHttpServer server(service, players, settings);
     const int port = server.Start();
 
@@ -104,7 +121,7 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     try {
-        return Serve(options, stopSignals);
+        return options.newInvitation ? NewInvitation(options) : Serve(options, stopSignals);
     } catch (const std::exception& e) {
         std::cerr << "sorrel-coin-server: " << e.what() << '\n';
         return 1;

@@ -1,0 +1,143 @@
+#include "coin/SqliteWriter.h"
+
+#include <sqlite3.h>
+
+#include "coin/CoinStore.h"
+
+namespace SorrelDesktop::Coin {
+
+SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit)
+    : db(database),
+      begin(db, "BEGIN IMMEDIATE"),
+      commit(db, "COMMIT"),
+      savepoint(db, "SAVEPOINT task"),
+      release(db, "RELEASE task"),
+      undo(db, "ROLLBACK TO task") {
+    if (groupCommit) {
+        writer = std::thread([this] { Loop(); });
+    }
+}
+
+SqliteWriter::~SqliteWriter() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (writer.joinable()) {
+        writer.join();
+    }
+}
+
+std::uint64_t SqliteWriter::Commits() const {
+    std::lock_guard lock(mutex);
+    return commits;
+}
+
+void SqliteWriter::Run(const std::function<void()>& work, const std::function<void()>& committed) {
+    Task task{&work, committed ? &committed : nullptr, nullptr, false};
+    if (!writer.joinable()) {
+        std::lock_guard lock(mutex);
+        commits += RunAlone(task) ? 1 : 0;
+    } else {
+        std::unique_lock lock(mutex);
+        waiting.push_back(&task);
+        wake.notify_one();
+        finished.wait(lock, [&task] { return task.done; });
+    }
+    if (task.error) {
+        std::rethrow_exception(task.error);
+    }
+}
+
+bool SqliteWriter::RunAlone(Task& task) {
+    try {
+        begin.Reset().Run();
+        (*task.work)();
+        commit.Reset().Run();
+    } catch (...) {
+        task.error = std::current_exception();
+        if (sqlite3_get_autocommit(db) == 0) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return false;
+    }
+    if (task.committed) {
+        (*task.committed)();
+    }
+    return true;
+}
+
+void SqliteWriter::Loop() {
+    std::vector<Task*> batch;
+    std::unique_lock lock(mutex);
+    for (;;) {
+        wake.wait(lock, [this] { return stopping || !waiting.empty(); });
+        if (waiting.empty()) {
+            return;
+        }
+        batch.swap(waiting);
+        lock.unlock();
+        const bool committed = RunBatch(batch);
+        lock.lock();
+        commits += committed ? 1 : 0;
+        for (Task* task : batch) {
+            task->done = true;
+        }
+        batch.clear();
+        finished.notify_all();
+    }
+}
+
+bool SqliteWriter::RunBatch(const std::vector<Task*>& batch) {
+    if (batch.size() == 1) {
+        return RunAlone(*batch.front());
+    }
+    const auto failAll = [&batch] {
+        const auto error = std::current_exception();
+        for (Task* task : batch) {
+            task->error = task->error ? task->error : error;
+        }
+    };
+    try {
+        begin.Reset().Run();
+    } catch (...) {
+        failAll();
+        return false;
+    }
+    for (Task* task : batch) {
+        try {
+            savepoint.Reset().Run();
+            (*task->work)();
+            release.Reset().Run();
+        } catch (...) {
+            task->error = std::current_exception();
+            try {
+                undo.Reset().Run();
+                release.Reset().Run();
+            } catch (...) {
+                // The transaction itself is lost: nothing of the batch stays.
+                failAll();
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                return false;
+            }
+        }
+    }
+    try {
+        commit.Reset().Run();
+    } catch (...) {
+        failAll();
+        if (sqlite3_get_autocommit(db) == 0) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return false;
+    }
+    for (Task* task : batch) {
+        if (!task->error && task->committed) {
+            (*task->committed)();
+        }
+    }
+    return true;
+}
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "coin/SqliteStatement.h"
+
+namespace SorrelDesktop::Coin {
+
+// Runs every read and write of one database connection in a transaction.
+// With group commit the work of callers on many threads goes to one writer
+// thread, which runs all that waits in one transaction, each caller's work
+// in a savepoint of its own, so that many writes share one sync; without it
+// the work runs at once on the caller's thread. Either way Run returns only
+// once the work is committed to disk.
+class SqliteWriter {
+  public:
+    SqliteWriter(sqlite3* db, bool groupCommit);
+    ~SqliteWriter();
+    SqliteWriter(const SqliteWriter&) = delete;
+    SqliteWriter& operator=(const SqliteWriter&) = delete;
+
+    // Runs work, then, once it is on disk, committed, both on the thread that
+    // owns the connection, so that what committed records follows the order
+    // of the file. A failure of the work undoes the work alone; a failure of
+    // the commit undoes every caller's. Raises what work raised, or
+    // CoinStoreError.
+    void Run(const std::function<void()>& work, const std::function<void()>& committed = {});
+
+    // Transactions committed so far.
+    std::uint64_t Commits() const;
+
+  private:
+    struct Task {
+        const std::function<void()>* work = nullptr;
+        const std::function<void()>* committed = nullptr;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void Loop();
+    // True when the transaction was committed.
+    bool RunBatch(const std::vector<Task*>& batch);
+    bool RunAlone(Task& task);
+
+    sqlite3* db;
+    SqliteStatement begin;
+    SqliteStatement commit;
+    SqliteStatement savepoint;
+    SqliteStatement release;
+    SqliteStatement undo;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::vector<Task*> waiting;
+    bool stopping = false;
+    std::uint64_t commits = 0;
+    std::thread writer;
+};
+
+}  // namespace SorrelDesktop::Coin

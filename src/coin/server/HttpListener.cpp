@@ -1,0 +1,426 @@
+#include "coin/server/HttpListener.h"
+
+#include <sys/resource.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace SorrelDesktop::Coin {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+constexpr std::size_t ReadChunk = 4096;
+
+std::chrono::steady_clock::duration Span(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(seconds));
+}
+
+std::string PeerKey(const tcp::endpoint& endpoint) {
+    const net::ip::address address = endpoint.address();
+    if (address.is_v6()) {
+        const net::ip::address_v6 v6 = address.to_v6();
+        if (v6.is_v4_mapped()) {
+            return net::ip::make_address_v4(net::ip::v4_mapped, v6).to_string();
+        }
+        // One home or host gets a /64: counting single addresses would let it
+        // take as many as it likes.
+        net::ip::address_v6::bytes_type bytes = v6.to_bytes();
+        std::fill(bytes.begin() + 8, bytes.end(), 0);
+        return net::ip::address_v6(bytes).to_string() + "/64";
+    }
+    return address.to_string();
+}
+
+std::string JsonRefusal(const char* message) {
+    return std::string(R"({"ok":false,"message":")") + message + "\"}";
+}
+
+}  // namespace
+
+struct HttpListener::Core {
+    explicit Core(int threadCount) : context(threadCount), acceptor(context), retry(context) {}
+
+    // First, so that it goes after the sessions that use it.
+    std::optional<ssl::context> tls;
+    net::io_context context;
+    tcp::acceptor acceptor;
+    net::steady_timer retry;
+};
+
+namespace {
+
+template <typename Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+  public:
+    Session(HttpListener& owner, const HttpListenerSettings& config,
+            const HttpListener::Handler& serve, Stream connection, std::string peerKey)
+        : listener(owner),
+          settings(config),
+          handler(serve),
+          stream(std::move(connection)),
+          buffer(config.maxHeaderBytes + config.maxBodyBytes + ReadChunk),
+          peer(std::move(peerKey)) {}
+
+    ~Session() { listener.Release(peer); }
+
+    void Run() {
+        if constexpr (std::is_same_v<Stream, TlsStream>) {
+            Lowest().expires_after(Span(settings.requestSeconds));
+            stream.async_handshake(ssl::stream_base::server,
+                                   [self = this->shared_from_this()](beast::error_code ec) {
+                                       if (!ec) {
+                                           self->Next();
+                                       }
+                                   });
+        } else {
+            Next();
+        }
+    }
+
+  private:
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream); }
+
+    void Next() {
+        parser.emplace();
+        parser->header_limit(static_cast<std::uint32_t>(settings.maxHeaderBytes));
+        parser->body_limit(settings.maxBodyBytes);
+        headerChecked = false;
+        started = buffer.size() > 0;
+        if (started) {
+            deadline = std::chrono::steady_clock::now() + Span(settings.requestSeconds);
+        }
+        Parse();
+    }
+
+    void Read() {
+        if (started) {
+            Lowest().expires_at(deadline);
+        } else {
+            Lowest().expires_after(Span(settings.idleSeconds));
+        }
+        const std::size_t room = buffer.max_size() - buffer.size();
+        if (room == 0) {
+            Refuse(431, "request too large");
+            return;
+        }
+        stream.async_read_some(
+            buffer.prepare(std::min(room, ReadChunk)),
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                self->OnRead(ec, bytes);
+            });
+    }
+
+    void OnRead(beast::error_code ec, std::size_t bytes) {
+        if (ec) {
+            // A hang-up, a timeout or a broken stream: nothing to answer.
+            Close();
+            return;
+        }
+        buffer.commit(bytes);
+        if (!started && bytes > 0) {
+            started = true;
+            deadline = std::chrono::steady_clock::now() + Span(settings.requestSeconds);
+        }
+        Parse();
+    }
+
+    void Parse() {
+        while (buffer.size() > 0) {
+            beast::error_code ec;
+            const std::size_t used = parser->put(buffer.data(), ec);
+            buffer.consume(used);
+            if (ec == http::error::need_more) {
+                break;
+            }
+            if (ec == http::error::body_limit) {
+                Refuse(413, "request body too large");
+                return;
+            }
+            if (ec == http::error::header_limit) {
+                Refuse(431, "request header too large");
+                return;
+            }
+            if (ec) {
+                Refuse(400, "bad request");
+                return;
+            }
+            if (parser->is_header_done() && !headerChecked) {
+                headerChecked = true;
+                const auto& header = parser->get();
+                // Bodies of unknown length or compressed ones would be read
+                // without a bound.
+                if (header.count(http::field::transfer_encoding) > 0 ||
+                    (header.method() == http::verb::post &&
+                     header.count(http::field::content_length) == 0)) {
+                    Refuse(411, "a body needs its Content-Length");
+                    return;
+                }
+                if (header.count(http::field::content_encoding) > 0) {
+                    Refuse(415, "compressed bodies are not taken");
+                    return;
+                }
+            }
+            if (parser->is_done()) {
+                Answer();
+                return;
+            }
+            if (used == 0) {
+                break;
+            }
+        }
+        Read();
+    }
+
+    void Answer() {
+        const auto& message = parser->get();
+        HttpRequest request;
+        request.method = std::string(message.method_string());
+        request.target = std::string(message.target());
+        request.authorization = std::string(message[http::field::authorization]);
+        request.body = message.body();
+        request.peer = peer;
+        HttpReply reply;
+        try {
+            reply = handler(request);
+        } catch (...) {
+            // Its message may quote the request, and with it a token.
+            reply = HttpReply{500, JsonRefusal("internal error"), {}};
+        }
+        Write(std::move(reply), !message.keep_alive());
+    }
+
+    void Refuse(int status, const char* message) {
+        Write(HttpReply{status, JsonRefusal(message), {}}, true);
+    }
+
+    void Write(HttpReply reply, bool close) {
+        response = {};
+        response.version(11);
+        response.result(static_cast<unsigned>(reply.status));
+        response.set(http::field::content_type, "application/json; charset=utf-8");
+        for (const auto& [name, value] : reply.headers) {
+            response.set(name, value);
+        }
+        response.body() = std::move(reply.body);
+        response.keep_alive(!close);
+        response.prepare_payload();
+        Lowest().expires_after(Span(settings.requestSeconds));
+        http::async_write(
+            stream, response,
+            [self = this->shared_from_this(), close](beast::error_code ec, std::size_t) {
+                if (ec || close) {
+                    self->Close();
+                } else {
+                    self->Next();
+                }
+            });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        Lowest().close();
+    }
+
+    HttpListener& listener;
+    const HttpListenerSettings& settings;
+    const HttpListener::Handler& handler;
+    Stream stream;
+    beast::flat_buffer buffer;
+    std::string peer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    http::response<http::string_body> response;
+    bool headerChecked = false;
+    bool started = false;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+void Accept(HttpListener& listener, HttpListener::Core& core, const HttpListenerSettings& settings,
+            const HttpListener::Handler& handler) {
+    core.acceptor.async_accept(net::make_strand(core.context), [&](beast::error_code ec,
+                                                                   tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !core.acceptor.is_open()) {
+            return;
+        }
+        if (ec) {
+            // Out of descriptors, most likely: wait for some to free.
+            core.retry.expires_after(std::chrono::milliseconds(50));
+            core.retry.async_wait([&](beast::error_code waited) {
+                if (!waited) {
+                    Accept(listener, core, settings, handler);
+                }
+            });
+            return;
+        }
+        beast::error_code ignored;
+        const tcp::endpoint remote = socket.remote_endpoint(ignored);
+        std::string peer = PeerKey(remote);
+        if (ignored || !listener.Admit(peer)) {
+            socket.close(ignored);
+        } else {
+            socket.set_option(tcp::no_delay(true), ignored);
+            if (core.tls) {
+                std::make_shared<Session<TlsStream>>(listener, settings, handler,
+                                                     TlsStream(std::move(socket), *core.tls),
+                                                     std::move(peer))
+                    ->Run();
+            } else {
+                std::make_shared<Session<PlainStream>>(
+                    listener, settings, handler, PlainStream(std::move(socket)), std::move(peer))
+                    ->Run();
+            }
+        }
+        Accept(listener, core, settings, handler);
+    });
+}
+
+// Raises the soft limit of open files to the hard one: each connection takes one.
+std::size_t OpenFileRoom() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return 1024;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // Room for the databases, the logs and a little more.
+    return limit.rlim_cur > 128 ? static_cast<std::size_t>(limit.rlim_cur) - 64 : 64;
+}
+
+}  // namespace
+
+HttpListener::HttpListener(HttpListenerSettings listenerSettings, Handler serve)
+    : settings(std::move(listenerSettings)), handler(std::move(serve)) {
+    if (settings.threads <= 0) {
+        settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    const std::size_t room = OpenFileRoom();
+    maxConnections = settings.maxConnections > 0
+                         ? std::min(room, static_cast<std::size_t>(settings.maxConnections))
+                         : room;
+    core = std::make_unique<Core>(settings.threads);
+    if (!settings.tlsCertificate.empty()) {
+        auto& tls = core->tls.emplace(ssl::context::tls_server);
+        beast::error_code ec;
+        tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                        ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        tls.use_certificate_chain_file(settings.tlsCertificate, ec);
+        if (!ec) {
+            tls.use_private_key_file(settings.tlsKey, ssl::context::pem, ec);
+        }
+        if (ec || SSL_CTX_check_private_key(tls.native_handle()) != 1 ||
+            SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1) {
+            throw std::runtime_error("cannot use the TLS certificate " + settings.tlsCertificate +
+                                     " with the key " + settings.tlsKey);
+        }
+    }
+}
+
+HttpListener::~HttpListener() {
+    Stop();
+}
+
+int HttpListener::Start() {
+    beast::error_code ec;
+    const net::ip::address address =
+        net::ip::make_address(settings.address == "localhost" ? "127.0.0.1" : settings.address, ec);
+    const auto fail = [&](const std::string& why) {
+        return std::runtime_error("cannot listen on " + settings.address + " port " +
+                                  std::to_string(settings.port) + ": " + why);
+    };
+    if (ec) {
+        throw fail("not an address");
+    }
+    tcp::acceptor& acceptor = core->acceptor;
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
+    acceptor.open(endpoint.protocol(), ec);
+    // Only a port left in TIME_WAIT may be taken again; never one that
+    // another server listens on (which SO_REUSEPORT would allow).
+    acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) {
+        acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        acceptor.listen(Backlog, ec);
+    }
+    if (ec) {
+        const std::string why =
+            ec == net::error::address_in_use ? "address already in use" : ec.message();
+        acceptor.close(ec);
+        throw fail(why);
+    }
+    const int port = acceptor.local_endpoint().port();
+    Accept(*this, *core, settings, handler);
+    serving = true;
+    for (int i = 0; i < settings.threads; ++i) {
+        threads.emplace_back([this] { core->context.run(); });
+    }
+    return port;
+}
+
+void HttpListener::Stop() {
+    if (!core) {
+        return;
+    }
+    core->context.stop();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    threads.clear();
+    beast::error_code ignored;
+    core->acceptor.close(ignored);
+    // The sessions still waiting go with the context.
+    core.reset();
+    serving = false;
+}
+
+std::size_t HttpListener::Connections() const {
+    std::lock_guard lock(connectionsMutex);
+    return connections;
+}
+
+bool HttpListener::Admit(const std::string& peer) {
+    std::lock_guard lock(connectionsMutex);
+    int& count = perAddress[peer];
+    if (connections >= maxConnections || count >= settings.connectionsPerAddress) {
+        if (count == 0) {
+            perAddress.erase(peer);
+        }
+        return false;
+    }
+    ++count;
+    ++connections;
+    return true;
+}
+
+void HttpListener::Release(const std::string& peer) {
+    std::lock_guard lock(connectionsMutex);
+    const auto found = perAddress.find(peer);
+    if (found != perAddress.end() && --found->second <= 0) {
+        perAddress.erase(found);
+    }
+    --connections;
+}
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace SorrelDesktop::Coin {
+
+struct HttpRequest {
+    std::string method;
+    std::string target;
+    std::string authorization;
+    std::string body;
+    // The client's address, an IPv6 one cut to its /64 network: what limits count by.
+    std::string peer;
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct HttpListenerSettings {
+    std::string address = "127.0.0.1";
+    // 0: any free port.
+    int port = 0;
+    // Both set: HTTPS with this PEM certificate chain and key.
+    std::string tlsCertificate;
+    std::string tlsKey;
+    // Threads that serve; 0: one per core.
+    int threads = 0;
+    // A kept-alive connection may wait this long for its next request.
+    double idleSeconds = 120;
+    // A whole request, from its first byte, and its reply each get this long.
+    double requestSeconds = 10;
+    int connectionsPerAddress = 64;
+    // 0: as many as the open-file limit leaves room for.
+    int maxConnections = 0;
+    std::size_t maxBodyBytes = 4096;
+    std::size_t maxHeaderBytes = 8192;
+};
+
+// An event-driven HTTP/1.1 server: a few threads wait on every connection at
+// once, so idle kept-alive connections cost no thread and no wake-ups. Slow
+// or flooding clients are cut off by a deadline for each whole request and a
+// limit of connections per address. Bodies must declare their length and
+// come uncompressed. The handler runs on a serving thread and may block
+// briefly; it answers every request that got through.
+class HttpListener {
+  public:
+    using Handler = std::function<HttpReply(const HttpRequest&)>;
+
+    static constexpr int Backlog = 4096;
+
+    // Raises std::runtime_error when the certificate or key cannot be used.
+    HttpListener(HttpListenerSettings settings, Handler handler);
+    ~HttpListener();
+    HttpListener(const HttpListener&) = delete;
+    HttpListener& operator=(const HttpListener&) = delete;
+
+    // Binds the port for this server alone, then serves. Returns the port;
+    // raises std::runtime_error when it cannot listen (a port in use says
+    // "address already in use").
+    int Start();
+    // Stops serving and closes every connection. Safe to call twice.
+    void Stop();
+    bool Serving() const { return serving; }
+    std::size_t Connections() const;
+
+    // A connection from peer may open; false when its address or the server is full.
+    bool Admit(const std::string& peer);
+    void Release(const std::string& peer);
+
+    struct Core;
+
+  private:
+    HttpListenerSettings settings;
+    Handler handler;
+    std::atomic<bool> serving{false};
+    mutable std::mutex connectionsMutex;
+    std::unordered_map<std::string, int> perAddress;
+    std::size_t connections = 0;
+    std::size_t maxConnections = 0;
+    std::unique_ptr<Core> core;
+    std::vector<std::thread> threads;
+};
+
+}  // namespace SorrelDesktop::Coin
