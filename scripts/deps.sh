@@ -4,7 +4,7 @@
 SORREL_PACKAGES=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libssl-dev
+    nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libssl-dev libboost-dev
     espeak-ng sox zip
     fairy-stockfish
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libpng-dev fonts-noto-cjk

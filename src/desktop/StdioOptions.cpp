@@ -69,6 +69,8 @@ std::string Usage() {
            "                          (sorrel-coin-server): http://HOST:PORT on this machine,\n"
            "                          https://HOST:PORT elsewhere; the account there is kept\n"
            "                          in $XDG_CONFIG_HOME/sorrel/coin-account\n"
+           "  --coin-invite CODE      the invitation a coin server's operator gave, for a\n"
+           "                          server that registers invited players only\n"
            "  --seed N                seed of the card table's round instead of the time\n"
            "  --engine-path PATH      the chess engine program, started without a shell\n"
            "                          (default: /usr/games/fairy-stockfish)\n"
@@ -189,6 +191,8 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
                 options.coins = "pipe";
                 options.coinServer = choice;
             }
+        } else if (argument == "--coin-invite") {
+            options.coinInvitation = value(argument);
         } else if (argument == "--engine") {
             options.engine = value(argument);
             if (options.engine != "pipe" && options.engine != "fairy-stockfish") {
@@ -220,6 +224,9 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
             }
         }
     };
+    if (options.coinServer.empty()) {
+        refuse({"--coin-invite"}, "a coin server address (--coins URL)");
+    }
     if (options.host == "terminal" || options.host == "window") {
         refuse({"--clock", "--touch", "--screen", "--engine"}, "--host stdio");
         if (options.coinServer.empty()) {

@@ -33,6 +33,8 @@ struct StdioOptions {
     std::string coins = "pipe";
     // --coins URL: the coin server that answers coin requests; empty for none.
     std::string coinServer;
+    // --coin-invite CODE: sent once, when registering at a server that asks for it.
+    std::string coinInvitation;
     std::string engine = "pipe";
     // The chess engine program, when not the default one.
     std::string enginePath;

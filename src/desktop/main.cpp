@@ -83,6 +83,7 @@ std::optional<Desktop::CoinHttpTransportSettings> CoinServer(const Desktop::Stdi
     }
     Desktop::CoinHttpTransportSettings server;
     server.url = options.coinServer;
+    server.invitation = options.coinInvitation;
     if (options.dataDirectory) {
         server.accountFile = *options.dataDirectory / "coin-account";
     }

@@ -113,6 +113,21 @@ ServerAnswer Post(httplib::ClientImpl& client, const std::string& path,
     return answer;
 }
 
+// What may be a kept-alive connection the server has closed meanwhile: worth
+// one more try on a new connection. Never a certificate or a cancel.
+bool MayBeStale(httplib::Error error) {
+    switch (error) {
+        case httplib::Error::Connection:
+        case httplib::Error::Read:
+        case httplib::Error::Write:
+        case httplib::Error::SSLConnection:
+        case httplib::Error::Unknown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool Overloaded(int status) {
     return status == 429 || status >= 500;
 }
@@ -216,7 +231,12 @@ std::string CoinHttpTransport::Exchange(const std::string& request) {
     }
     const httplib::Headers headers{
         {"Authorization", "Bearer " + account->account + "." + account->token}};
-    const ServerAnswer answer = Post(*client, address.path + "/v1/coins", headers, request);
+    const std::string target = address.path + "/v1/coins";
+    ServerAnswer answer = Post(*client, target, headers, request);
+    if (answer.status == 0 && MayBeStale(answer.error)) {
+        // The same text and identifier: the server answers a repeat without applying it twice.
+        answer = Post(*client, target, headers, request);
+    }
     if (answer.status == 0) {
         return NetworkFailure(request, answer.error);
     }
@@ -235,6 +255,8 @@ std::string CoinHttpTransport::Exchange(const std::string& request) {
             return Failure(request, "金币服务不认可本机账号", false);
         case 413:
             return Failure(request, "金币请求过长", false);
+        case 429:
+            return Failure(request, "金币请求过于频繁，请稍后重试", true);
         default:
             return Overloaded(answer.status) ? Failure(request, Busy, true)
                                              : Failure(request, "金币服务拒绝了请求", false);
@@ -276,14 +298,25 @@ std::optional<std::string> CoinHttpTransport::EnsureAccount(const std::string& r
 }
 
 std::optional<std::string> CoinHttpTransport::Register(const std::string& request) {
-    const Json body{{"nickname", OnlineName::Clean(settings.nickname)}};
+    Json body{{"nickname", OnlineName::Clean(settings.nickname)}};
+    if (!settings.invitation.empty()) {
+        body["invitation"] = settings.invitation;
+    }
     const ServerAnswer answer = Post(*client, address.path + "/v1/register", {}, body.dump());
     if (answer.status == 0) {
         return NetworkFailure(request, answer.error);
     }
-    if (answer.status != 201) {
-        return Overloaded(answer.status) ? Failure(request, Busy, true)
-                                         : Failure(request, "金币服务拒绝注册本机账号", false);
+    switch (answer.status) {
+        case 201:
+            break;
+        case 403:
+            return Failure(request, "金币服务只接受受邀玩家注册，请向服务器管理员索取邀请码",
+                           false);
+        case 429:
+            return Failure(request, "本机地址注册账号过于频繁，请过一小时再试", false);
+        default:
+            return Overloaded(answer.status) ? Failure(request, Busy, true)
+                                             : Failure(request, "金币服务拒绝注册本机账号", false);
     }
     const Json made = answer.tooLarge ? Json() : Json::parse(answer.body, nullptr, false);
     if (!made.is_object() || !made.contains("account") || !made.contains("token") ||

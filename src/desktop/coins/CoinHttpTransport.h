@@ -26,6 +26,8 @@ struct CoinHttpTransportSettings {
     std::filesystem::path accountFile;
     // The name shown at online tables, sent once at registration.
     std::string nickname;
+    // For a server that registers only invited players: the operator's code.
+    std::string invitation;
     // A PEM file of certificates to trust instead of the system's (a server
     // with a certificate of its own); empty: the system's.
     std::string caCertificates;
@@ -39,7 +41,8 @@ struct CoinHttpTransportSettings {
 // them on, so they always arrive on the thread that polls and never inside
 // Send. When the server cannot be reached or refuses, the reply is a failure
 // of the coin protocol for the same request, which says whether sending it
-// again may help.
+// again may help. A request that finds its kept-alive connection closed by
+// the server goes once more, with the same identifier, on a new one.
 class CoinHttpTransport {
   public:
     using ReplyHandler = std::function<void(const std::string& reply)>;

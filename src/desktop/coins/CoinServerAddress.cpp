@@ -1,5 +1,6 @@
 #include "desktop/coins/CoinServerAddress.h"
 
+#include <arpa/inet.h>
 #include <stdexcept>
 
 #include "base/Integers.h"
@@ -102,7 +103,24 @@ CoinServerAddress CoinServerAddress::Parse(const std::string& url) {
         }
         address.port = *port;
     }
+    if (!address.tls && !address.Loopback()) {
+        throw invalid(
+            "plain http would send the account's token unencrypted; use https, or "
+            "plain http only to this machine");
+    }
     return address;
+}
+
+bool CoinServerAddress::Loopback() const {
+    if (host == "localhost") {
+        return true;
+    }
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    in6_addr v6{};
+    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 std::string CoinServerAddress::Origin() const {

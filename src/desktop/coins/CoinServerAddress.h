@@ -13,8 +13,13 @@ struct CoinServerAddress {
     // "" or "/PATH" without a trailing slash; the endpoints go below it.
     std::string path;
 
-    // Raises std::invalid_argument with a sentence for the user.
+    // Raises std::invalid_argument with a sentence for the user, also for
+    // plain http:// to another machine, which would send the account's token
+    // unencrypted.
     static CoinServerAddress Parse(const std::string& url);
+
+    // 127.0.0.0/8, ::1 or "localhost": this machine.
+    bool Loopback() const;
 
     // "scheme://host:port", as the HTTP client takes it.
     std::string Origin() const;
