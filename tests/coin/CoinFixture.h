@@ -101,7 +101,7 @@ class CoinTest : public ::testing::Test {
         Open();
     }
 
-    std::string Raw(const std::string& request, const CoinCaller& caller = {"local", ""}) {
+    virtual std::string Raw(const std::string& request, const CoinCaller& caller = {"local", ""}) {
         return service->Handle(caller, request, now);
     }
 
@@ -147,16 +147,18 @@ class ComputerPlayer {
 
     // The player's own move by a plain policy: bid the lowest allowed value
     // when the hand is strong, always double, play what the computer would.
-    CoinReply MyMove() {
+    CoinReply MyMove() { return Send(MyMoveRequest()); }
+
+    std::string MyMoveRequest() {
         const CoinState& g = *state;
         if (g.phase == DoudizhuGame::BID) {
             DoudizhuGame probe(1);
             probe.hands[0] = ToCards(g.hand0);
             probe.highBid = g.highBid;
-            return Act("bid", probe.aiBid(0));
+            return Request("bid", probe.aiBid(0));
         }
         if (g.phase == DoudizhuGame::DOUBLE) {
-            return Act("double", 1);
+            return Request("double", 1);
         }
         std::optional<DoudizhuGame::Move> target;
         if (g.targetPlayer >= 0 && g.target) {
@@ -169,9 +171,9 @@ class ComputerPlayer {
         const Cards cards = DoudizhuStrategy::Choose(ToCards(g.hand0), target, g.targetPlayer, 0,
                                                      g.landlord, counts, ToCards(g.discarded));
         if (DoudizhuGame::count(cards) == 0) {
-            return Act("pass");
+            return Request("pass");
         }
-        return Act("play", 0, cards);
+        return Request("play", 0, cards);
     }
 
     // Plays from the current state to the end of the round.

@@ -444,5 +444,34 @@ TEST_F(OnlineTableTest, NamesAreShownWithoutControlCharactersAndAtMostTwelveLong
     EXPECT_EQ(odd.tables[3]->seats[0]->nickname, "小雨一二三四五六七八九十");
 }
 
+TEST_F(OnlineTableTest, ASeatSilentForTwoMinutesOutsideARoundIsFreed) {
+    SeatAll();
+    // Alice and Bob keep polling; Carol says nothing.
+    for (int minute = 0; minute < 4; ++minute) {
+        now += 30;
+        service->Tick(now);
+        ASSERT_TRUE(a.Poll().ok);
+        ASSERT_TRUE(b.Poll().ok);
+    }
+    EXPECT_THAT(a.Heard(), ElementsAre("left:玩家"));
+    EXPECT_EQ(a.tables[1]->count, 2);
+    const CoinReply gone = c.Poll();
+    ASSERT_TRUE(gone.ok);
+    EXPECT_EQ(gone.tableId, 0);
+    EXPECT_EQ(c.Send("online.start").message, "你已不在牌桌上");
+    // The freed seat is open to anyone, Carol too.
+    ASSERT_TRUE(c.Send("online.sit", 2).ok);
+    EXPECT_EQ(c.seat, 2);
+
+    // While a round runs the table plays for the silent; nobody loses a seat.
+    ASSERT_TRUE(a.Send("online.start").ok);
+    now += OnlineTableLook + 100;
+    service->Tick(now);
+    PollAll();
+    ASSERT_TRUE(a.state);
+    EXPECT_NE(a.state->phase, DoudizhuGame::END);
+    EXPECT_EQ(a.tables[1]->count, 3);
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Coin::Testing

@@ -153,5 +153,47 @@ TEST_F(CoinServerProgramTest, RefusesPlainHttpOffLoopbackBeforeListening) {
     EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
+TEST_F(CoinServerProgramTest, APortInUseIsRefusedAtStart) {
+    ServerProcess first({"--port", "0", "--data-dir", (dir / "first").string()});
+    const std::optional<std::string> serving = first.Line();
+    ASSERT_TRUE(serving);
+    const std::string port = std::to_string(Port(*serving));
+    ServerProcess second({"--port", port, "--data-dir", (dir / "second").string()});
+    const std::optional<std::string> refused = second.Line();
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("address already in use"), std::string::npos) << *refused;
+    EXPECT_EQ(second.Wait(), 1);
+    // The first still answers.
+    httplib::ClientImpl client("127.0.0.1", Port(*serving));
+    const httplib::Result made = client.Post("/v1/register", "", "application/json");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->status, 201);
+}
+
+TEST_F(CoinServerProgramTest, InvitationsComeFromTheCommandLine) {
+    std::vector<std::string> codes;
+    for (int i = 0; i < 2; ++i) {
+        ServerProcess invite({"--new-invite", "--data-dir", dir.string()});
+        const std::optional<std::string> code = invite.Line();
+        ASSERT_TRUE(code);
+        EXPECT_EQ(code->size(), 32u);
+        EXPECT_EQ(invite.Wait(), 0);
+        codes.push_back(*code);
+    }
+    EXPECT_NE(codes[0], codes[1]);
+    ServerProcess server({"--port", "0", "--data-dir", dir.string(), "--registration", "invite"});
+    const std::optional<std::string> serving = server.Line();
+    ASSERT_TRUE(serving);
+    httplib::ClientImpl client("127.0.0.1", Port(*serving));
+    const auto status = [&](const std::string& body) {
+        const httplib::Result result = client.Post("/v1/register", body, "application/json");
+        return result ? result->status : -1;
+    };
+    EXPECT_EQ(status("{}"), 403);
+    EXPECT_EQ(status(R"({"invitation":")" + codes[1] + "\"}"), 201);
+    EXPECT_EQ(status(R"({"invitation":")" + codes[1] + "\"}"), 403);
+    EXPECT_EQ(status(R"({"invitation":")" + codes[0] + "\"}"), 201);
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Coin

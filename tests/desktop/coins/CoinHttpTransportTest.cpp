@@ -572,5 +572,73 @@ TEST_F(CoinHttpTransportTest, ClosingCutsARequestThatGetsNoAnswer) {
     close(silent);
 }
 
+TEST_F(CoinHttpTransportTest, AKeptAliveConnectionTheServerClosedIsReplacedUnnoticed) {
+    StopServer();
+    const TestCertificate certificate = TestCertificate::Make(dir);
+    Coin::CoinHttpSettings tls;
+    tls.tlsCertificate = certificate.certificate.string();
+    tls.tlsKey = certificate.key.string();
+    tls.idleSeconds = 0.5;
+    StartServer(tls);
+    CoinHttpTransportSettings settings;
+    settings.url = "https://127.0.0.1:" + std::to_string(port);
+    settings.caCertificates = certificate.certificate.string();
+    const auto alice = Transport("阿明", settings);
+    ASSERT_TRUE(Exchange(*alice, "阿明", Online("online.list")).ok);
+    for (int round = 0; round < 2; ++round) {
+        // Long enough for the server to close the idle connection.
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        const CoinReply again = Exchange(*alice, "阿明", Online("online.list"));
+        EXPECT_TRUE(again.ok) << again.message;
+    }
+}
+
+TEST_F(CoinHttpTransportTest, LimitsAndInvitationsAreToldInSentences) {
+    const struct {
+        const char* why;
+        bool invitationOnly;
+        bool invited;
+        int registrationsPerHour;
+        double requestsPerSecond;
+        std::string message;
+        bool retry;
+    } cases[] = {
+        {"requests beyond the account's limit", false, false, 5, 0.1,
+         "金币请求过于频繁，请稍后重试", true},
+        {"no invitation where one is needed", true, false, 5, 10,
+         "金币服务只接受受邀玩家注册，请向服务器管理员索取邀请码", false},
+        {"registrations beyond the address's limit", false, false, 1, 10,
+         "本机地址注册账号过于频繁，请过一小时再试", false},
+        {"an invited player", true, true, 5, 10, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        StopServer();
+        Coin::CoinHttpSettings limited;
+        limited.invitationOnly = c.invitationOnly;
+        limited.registrationsPerHour = c.registrationsPerHour;
+        limited.accountRequestsPerSecond = c.requestsPerSecond;
+        StartServer(limited);
+        std::filesystem::remove_all(dir / "config-阿明");
+        std::filesystem::remove_all(dir / "config-小雨");
+        CoinHttpTransportSettings settings;
+        if (c.invited) {
+            settings.invitation = accounts->NewInvitation(utc);
+        }
+        const auto alice = Transport("阿明", settings);
+        const CoinReply first = Exchange(*alice, "阿明", Online("online.list"));
+        CoinReply second = first;
+        if (first.ok) {
+            // A second player from the same address, or a second request of the first.
+            const auto bob = Transport("小雨", settings);
+            second = c.registrationsPerHour == 1 ? Exchange(*bob, "小雨", Online("online.list"))
+                                                 : Exchange(*alice, "阿明", Online("online.list"));
+        }
+        EXPECT_EQ(second.ok, c.message.empty()) << second.message;
+        EXPECT_EQ(second.message, c.message);
+        EXPECT_EQ(second.retry, c.retry);
+    }
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Desktop

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "coin/ReplyCache.h"
+#include "coin/SecureToken.h"
+#include "coin/SqliteCoinStore.h"
+
+namespace SorrelDesktop::Coin {
+namespace {
+
+TEST(ReplyCacheTest, KeepsTheLastReplyOfEachAccountAndFamilyForAWhile) {
+    ReplyCache cache;
+    cache.Store("alice", "computer", "id1", "start", "dealt", 0);
+    cache.Store("alice", "online", "id2", "sit", "seated", 0);
+    cache.Store("bob", "computer", "id1", "start", "bob dealt", 0);
+
+    const auto hit = cache.Find("alice", "computer", "id1", "start", 1);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->sameRequest);
+    EXPECT_EQ(hit->reply, "dealt");
+    EXPECT_FALSE(cache.Find("alice", "computer", "id1", "play", 1)->sameRequest);
+    EXPECT_EQ(cache.Find("alice", "online", "id2", "sit", 1)->reply, "seated");
+    EXPECT_EQ(cache.Find("bob", "computer", "id1", "start", 1)->reply, "bob dealt");
+    EXPECT_FALSE(cache.Find("alice", "online", "id1", "start", 1));
+
+    // A newer request of the same family takes the place of the older one.
+    cache.Store("alice", "computer", "id3", "bid", "bid taken", 2);
+    EXPECT_FALSE(cache.Find("alice", "computer", "id1", "start", 3));
+    EXPECT_EQ(cache.Find("alice", "computer", "id3", "bid", 3)->reply, "bid taken");
+
+    // Then they go once their time is over.
+    EXPECT_TRUE(cache.Find("alice", "computer", "id3", "bid", 2 + ReplyCache::KeepSeconds));
+    EXPECT_FALSE(cache.Find("alice", "computer", "id3", "bid", 3 + ReplyCache::KeepSeconds));
+    EXPECT_EQ(cache.Bytes(), 0u);
+}
+
+TEST(ReplyCacheTest, ManyAccountsNeverHoldMoreThanItsBytes) {
+    constexpr std::size_t Budget = 64 * 1024;
+    ReplyCache cache(Budget);
+    const std::string reply(1000, 'r');
+    for (int i = 0; i < 10000; ++i) {
+        cache.Store("player" + std::to_string(i), "computer", "id", "start", reply, 0);
+        ASSERT_LE(cache.Bytes(), Budget);
+    }
+    EXPECT_GT(cache.Bytes(), Budget / 2);
+    EXPECT_TRUE(cache.Find("player9999", "computer", "id", "start", 0));
+    EXPECT_FALSE(cache.Find("player0", "computer", "id", "start", 0));
+}
+
+class SqliteCoinStoreTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        std::random_device random;
+        dir = std::filesystem::temp_directory_path() /
+              ("sorrel-store-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    std::string File() const { return (dir / "coins.sqlite").string(); }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(SqliteCoinStoreTest, SettlementsFromManyThreadsShareSyncsAndEachStandsAlone) {
+    constexpr int Threads = 16;
+    constexpr int Each = 40;
+    std::atomic<int> refused{0};
+    std::uint64_t commitsBefore = 0;
+    {
+        SqliteCoinStore store(File(), 0, true);
+        for (int t = 0; t < Threads; ++t) {
+            store.CreateAccount("p" + std::to_string(t), 100000, 0, 0);
+        }
+        store.CreateAccount("bank", 1000000000, 0, 0);
+        commitsBefore = store.Commits();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t) {
+            threads.emplace_back([&, t] {
+                const std::string player = "p" + std::to_string(t);
+                for (int i = 0; i < Each; ++i) {
+                    const std::string round = SecureToken::NewHex();
+                    store.BeginRound(round, "online", 0);
+                    EXPECT_TRUE(store.Settle(round, {{player, 7}, {"bank", -7}}, std::nullopt, 0));
+                    EXPECT_FALSE(store.Settle(round, {{player, 7}, {"bank", -7}}, std::nullopt, 0));
+                    // A settlement that cannot stand fails alone, whatever shares its sync.
+                    const std::string broken = SecureToken::NewHex();
+                    store.BeginRound(broken, "online", 0);
+                    try {
+                        store.Settle(broken, {{player, 1}, {"nobody", -1}}, std::nullopt, 0);
+                    } catch (const CoinStoreError&) {
+                        refused += 1;
+                    }
+                    EXPECT_EQ(store.RoundStatus(broken), "running");
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(refused.load(), Threads * Each);
+        for (int t = 0; t < Threads; ++t) {
+            EXPECT_EQ(store.FindAccount("p" + std::to_string(t))->coins, 100000 + 7 * Each);
+        }
+        EXPECT_EQ(store.FindAccount("bank")->coins, 1000000000 - 7 * Each * Threads);
+        // Five calls a settlement: many went to disk together.
+        EXPECT_LT(store.Commits() - commitsBefore, static_cast<std::uint64_t>(5 * Each * Threads));
+    }
+    // What was said is what the file holds.
+    SqliteCoinStore reopened(File(), 0);
+    EXPECT_EQ(reopened.FindAccount("p3")->coins, 100000 + 7 * Each);
+    EXPECT_EQ(reopened.FindAccount("bank")->coins, 1000000000 - 7 * Each * Threads);
+}
+
+TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {
+    { SqliteCoinStore store(File(), 0); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "EXPLAIN QUERY PLAN UPDATE rounds SET status = 'aborted', "
+                                 "ended_utc = 1 WHERE status = 'running'",
+                                 -1, &plan, nullptr),
+              SQLITE_OK);
+    std::string steps;
+    while (sqlite3_step(plan) == SQLITE_ROW) {
+        steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+        steps += '\n';
+    }
+    sqlite3_finalize(plan);
+    sqlite3_close(db);
+    EXPECT_NE(steps.find("USING INDEX running_rounds"), std::string::npos) << steps;
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Coin
