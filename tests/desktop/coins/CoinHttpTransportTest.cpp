@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "coin/server/CoinServerFixture.h"
 #include "desktop/coins/CoinAccountFile.h"
@@ -572,25 +573,134 @@ TEST_F(CoinHttpTransportTest, ClosingCutsARequestThatGetsNoAnswer) {
     close(silent);
 }
 
-TEST_F(CoinHttpTransportTest, AKeptAliveConnectionTheServerClosedIsReplacedUnnoticed) {
+// Passes bytes between clients and a server, and on request hangs up on the
+// next thing a client sends over a connection it already used: a kept-alive
+// connection the server closed just as the request went out.
+class DroppingProxy {
+  public:
+    explicit DroppingProxy(int serverPort) : target(serverPort) {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(listener, reinterpret_cast<sockaddr*>(&address), size);
+        listen(listener, 16);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        pipe(wake);
+        worker = std::thread([this] { Run(); });
+    }
+    ~DroppingProxy() {
+        stopping = true;
+        write(wake[1], "x", 1);
+        worker.join();
+        for (const auto& link : links) {
+            close(link.client);
+            close(link.server);
+        }
+        close(listener);
+        close(wake[0]);
+        close(wake[1]);
+    }
+
+    int port = 0;
+    std::atomic<bool> dropNext{false};
+    std::atomic<int> connections{0};
+
+  private:
+    struct Link {
+        int client = -1;
+        int server = -1;
+        bool used = false;
+    };
+
+    void Run() {
+        while (!stopping) {
+            std::vector<pollfd> watched{{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            for (const Link& link : links) {
+                watched.push_back({link.client, POLLIN, 0});
+                watched.push_back({link.server, POLLIN, 0});
+            }
+            if (poll(watched.data(), watched.size(), 1000) <= 0) {
+                continue;
+            }
+            if (watched[0].revents & POLLIN) {
+                Link link{accept(listener, nullptr, nullptr), socket(AF_INET, SOCK_STREAM, 0)};
+                sockaddr_in server{};
+                server.sin_family = AF_INET;
+                server.sin_port = htons(static_cast<std::uint16_t>(target));
+                server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                connect(link.server, reinterpret_cast<sockaddr*>(&server), sizeof server);
+                links.push_back(link);
+                connections += 1;
+                continue;
+            }
+            for (std::size_t i = 0; i < links.size(); ++i) {
+                Link& link = links[i];
+                const bool fromClient = watched[2 + 2 * i].revents & (POLLIN | POLLHUP);
+                const bool fromServer = watched[3 + 2 * i].revents & (POLLIN | POLLHUP);
+                if ((fromClient && link.used && dropNext.exchange(false)) ||
+                    (fromClient && !Forward(link.client, link.server)) ||
+                    (fromServer && !Forward(link.server, link.client))) {
+                    close(link.client);
+                    close(link.server);
+                    links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+                if (fromServer) {
+                    link.used = true;
+                }
+            }
+        }
+    }
+
+    static bool Forward(int from, int to) {
+        char chunk[16384];
+        const ssize_t n = read(from, chunk, sizeof chunk);
+        return n > 0 && send(to, chunk, static_cast<std::size_t>(n), MSG_NOSIGNAL) == n;
+    }
+
+    int target;
+    int listener = -1;
+    int wake[2] = {-1, -1};
+    std::atomic<bool> stopping{false};
+    std::vector<Link> links;
+    std::thread worker;
+};
+
+TEST_F(CoinHttpTransportTest, AKeptAliveConnectionFoundClosedIsTriedOnceMoreWithTheSameRequest) {
+    // As in sorrel: a write to a connection the peer closed fails instead of ending the program.
+    ::signal(SIGPIPE, SIG_IGN);
     StopServer();
     const TestCertificate certificate = TestCertificate::Make(dir);
     Coin::CoinHttpSettings tls;
     tls.tlsCertificate = certificate.certificate.string();
     tls.tlsKey = certificate.key.string();
-    tls.idleSeconds = 0.5;
     StartServer(tls);
+    DroppingProxy proxy(port);
     CoinHttpTransportSettings settings;
-    settings.url = "https://127.0.0.1:" + std::to_string(port);
+    settings.url = "https://127.0.0.1:" + std::to_string(proxy.port);
     settings.caCertificates = certificate.certificate.string();
     const auto alice = Transport("阿明", settings);
-    ASSERT_TRUE(Exchange(*alice, "阿明", Online("online.list")).ok);
-    for (int round = 0; round < 2; ++round) {
-        // Long enough for the server to close the idle connection.
-        std::this_thread::sleep_for(std::chrono::milliseconds(900));
-        const CoinReply again = Exchange(*alice, "阿明", Online("online.list"));
-        EXPECT_TRUE(again.ok) << again.message;
-    }
+    const CoinReply dealt = Exchange(
+        *alice, "阿明",
+        CoinRequestWriter::Round("start", CoinRequestWriter::NewRequestId(), "", 0, 0, {}));
+    ASSERT_TRUE(dealt.ok) << dealt.message;
+    const int before = proxy.connections;
+
+    proxy.dropNext = true;
+    const CoinReply again = Exchange(*alice, "阿明", Online("online.list"));
+    EXPECT_TRUE(again.ok) << again.message;
+    EXPECT_FALSE(proxy.dropNext);
+    EXPECT_EQ(proxy.connections, before + 1);
+
+    // Both tries gone: the player hears that the service cannot be reached.
+    StopServer();
+    proxy.dropNext = true;
+    const CoinReply lost = Exchange(*alice, "阿明", Online("online.list"));
+    EXPECT_FALSE(lost.ok);
+    EXPECT_EQ(lost.message, "无法连接金币服务，请检查网络");
 }
 
 TEST_F(CoinHttpTransportTest, LimitsAndInvitationsAreToldInSentences) {
