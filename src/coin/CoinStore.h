@@ -15,7 +15,9 @@ class CoinStoreError : public std::runtime_error {
 };
 
 // Where balances, daily grants, rounds and settlements are kept. Every call
-// is one transaction and returns once it is durable; a round is settled at
+// is one transaction; a settlement and a grant are durable when the call
+// returns, a new account and the start or end of a round may follow a moment
+// later but always before anything asked after them. A round is settled at
 // most once. Calls may come from several threads at once. Failures raise
 // CoinStoreError and change nothing.
 class CoinStore {

@@ -152,8 +152,10 @@ std::optional<CoinStore::Account> SqliteCoinStore::FindAccount(const std::string
 
 void SqliteCoinStore::CreateAccount(const std::string& id, std::int64_t coins, std::int64_t day,
                                     std::int64_t utc) {
-    writer->Run(
-        [&] {
+    // Known at once: whatever reads it next comes after it in the file too.
+    accounts.Put(id, Account{coins, day});
+    writer->Post(
+        [this, id, coins, day, utc] {
             statements->createAccount.Reset()
                 .Bind(1, id)
                 .Bind(2, coins)
@@ -161,9 +163,7 @@ void SqliteCoinStore::CreateAccount(const std::string& id, std::int64_t coins, s
                 .Bind(4, utc)
                 .Run();
         },
-        [&] {
-            accounts.Put(id, Account{coins, day});
-        });
+        {}, [this, id] { accounts.Erase(id); });
 }
 
 bool SqliteCoinStore::Grant(const std::string& id, std::int64_t day, std::int64_t amount,
@@ -194,12 +194,13 @@ bool SqliteCoinStore::Grant(const std::string& id, std::int64_t day, std::int64_
 
 void SqliteCoinStore::BeginRound(const std::string& roundId, const std::string& kind,
                                  std::int64_t utc) {
-    writer->Run(
-        [&] { statements->beginRound.Reset().Bind(1, roundId).Bind(2, kind).Bind(3, utc).Run(); });
+    writer->Post([this, roundId, kind, utc] {
+        statements->beginRound.Reset().Bind(1, roundId).Bind(2, kind).Bind(3, utc).Run();
+    });
 }
 
 void SqliteCoinStore::AbandonRound(const std::string& roundId, std::int64_t utc) {
-    writer->Run([&] {
+    writer->Post([this, roundId, utc] {
         statements->endRound.Reset()
             .Bind(1, roundId)
             .Bind(2, std::string_view("abandoned"))
@@ -218,6 +219,14 @@ bool SqliteCoinStore::Settle(const std::string& roundId, const std::vector<Entry
             auto& end = statements->endRound.Reset().Bind(1, roundId);
             end.Bind(2, std::string_view("settled")).Bind(3, utc);
             if (end.Run() != 1) {
+                // A round whose record never reached the file is a failure to
+                // report, not a round settled before.
+                auto& status = statements->roundStatus.Reset().Bind(1, roundId);
+                const bool known = status.Step();
+                status.Reset();
+                if (!known) {
+                    throw CoinStoreError("coin store: settlement of an unknown round");
+                }
                 return;
             }
             for (const Entry& entry : entries) {

@@ -35,7 +35,9 @@ std::uint64_t SqliteWriter::Commits() const {
 }
 
 void SqliteWriter::Run(const std::function<void()>& work, const std::function<void()>& committed) {
-    Task task{&work, committed ? &committed : nullptr, nullptr, false};
+    Task task;
+    task.work = &work;
+    task.committed = committed ? &committed : nullptr;
     if (!writer.joinable()) {
         std::lock_guard lock(mutex);
         commits += RunAlone(task) ? 1 : 0;
@@ -48,6 +50,24 @@ void SqliteWriter::Run(const std::function<void()>& work, const std::function<vo
     if (task.error) {
         std::rethrow_exception(task.error);
     }
+}
+
+void SqliteWriter::Post(std::function<void()> work, std::function<void()> committed,
+                        std::function<void()> failed) {
+    if (!writer.joinable()) {
+        Run(work, committed);
+        return;
+    }
+    auto task = std::make_unique<Task>();
+    task->posted = true;
+    task->ownWork = std::move(work);
+    task->ownCommitted = std::move(committed);
+    task->failed = std::move(failed);
+    task->work = &task->ownWork;
+    task->committed = task->ownCommitted ? &task->ownCommitted : nullptr;
+    std::lock_guard lock(mutex);
+    waiting.push_back(task.release());
+    wake.notify_one();
 }
 
 bool SqliteWriter::RunAlone(Task& task) {
@@ -79,10 +99,21 @@ void SqliteWriter::Loop() {
         batch.swap(waiting);
         lock.unlock();
         const bool committed = RunBatch(batch);
+        for (Task*& task : batch) {
+            if (task->posted) {
+                if (task->error && task->failed) {
+                    task->failed();
+                }
+                delete task;
+                task = nullptr;
+            }
+        }
         lock.lock();
         commits += committed ? 1 : 0;
         for (Task* task : batch) {
-            task->done = true;
+            if (task != nullptr) {
+                task->done = true;
+            }
         }
         batch.clear();
         finished.notify_all();

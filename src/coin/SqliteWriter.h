@@ -32,6 +32,13 @@ class SqliteWriter {
     // CoinStoreError.
     void Run(const std::function<void()>& work, const std::function<void()>& committed = {});
 
+    // Like Run without waiting, for a write nobody needs on disk before the
+    // next reply: it still goes to disk before anything queued after it. With
+    // group commit a failure runs `failed` on the writer's thread; without,
+    // it raises at once as Run does.
+    void Post(std::function<void()> work, std::function<void()> committed = {},
+              std::function<void()> failed = {});
+
     // Transactions committed so far.
     std::uint64_t Commits() const;
 
@@ -41,6 +48,11 @@ class SqliteWriter {
         const std::function<void()>* committed = nullptr;
         std::exception_ptr error;
         bool done = false;
+        // A posted task owns its work; nobody waits for it.
+        bool posted = false;
+        std::function<void()> ownWork;
+        std::function<void()> ownCommitted;
+        std::function<void()> failed;
     };
 
     void Loop();

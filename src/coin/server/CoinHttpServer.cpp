@@ -68,6 +68,11 @@ HttpListenerSettings ListenerSettings(const CoinHttpSettings& settings) {
     listener.tlsCertificate = settings.tlsCertificate;
     listener.tlsKey = settings.tlsKey;
     listener.threads = settings.threads;
+    // Requests wait for the store's syncs: many may wait at once.
+    listener.workers =
+        16 * std::max(1, settings.threads > 0
+                             ? settings.threads
+                             : static_cast<int>(std::thread::hardware_concurrency()));
     listener.idleSeconds = settings.idleSeconds;
     listener.requestSeconds = settings.requestSeconds;
     listener.connectionsPerAddress = settings.connectionsPerAddress;

@@ -6,9 +6,11 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +31,7 @@ using PlainStream = beast::tcp_stream;
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr std::size_t ReadChunk = 4096;
+constexpr double LingerSeconds = 2;
 
 std::chrono::steady_clock::duration Span(double seconds) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(seconds));
@@ -57,13 +60,18 @@ std::string JsonRefusal(const char* message) {
 }  // namespace
 
 struct HttpListener::Core {
-    explicit Core(int threadCount) : context(threadCount), acceptor(context), retry(context) {}
+    Core(int threadCount, int workerCount)
+        : context(threadCount),
+          acceptor(context),
+          retry(context),
+          workers(static_cast<std::size_t>(workerCount)) {}
 
     // First, so that it goes after the sessions that use it.
     std::optional<ssl::context> tls;
     net::io_context context;
     tcp::acceptor acceptor;
     net::steady_timer retry;
+    net::thread_pool workers;
 };
 
 namespace {
@@ -71,11 +79,10 @@ namespace {
 template <typename Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
   public:
-    Session(HttpListener& owner, const HttpListenerSettings& config,
-            const HttpListener::Handler& serve, Stream connection, std::string peerKey)
+    Session(HttpListener& owner, const HttpListenerSettings& config, Stream connection,
+            std::string peerKey)
         : listener(owner),
           settings(config),
-          handler(serve),
           stream(std::move(connection)),
           buffer(config.maxHeaderBytes + config.maxBodyBytes + ReadChunk),
           peer(std::move(peerKey)) {}
@@ -198,17 +205,22 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request.authorization = std::string(message[http::field::authorization]);
         request.body = message.body();
         request.peer = peer;
-        HttpReply reply;
-        try {
-            reply = handler(request);
-        } catch (...) {
-            // Its message may quote the request, and with it a token.
-            reply = HttpReply{500, JsonRefusal("internal error"), {}};
+        const bool close = !message.keep_alive();
+        if (settings.workers <= 0) {
+            Write(listener.Reply(request), close);
+            return;
         }
-        Write(std::move(reply), !message.keep_alive());
+        listener.Serve(std::move(request),
+                       [self = this->shared_from_this(), close](HttpReply reply) {
+                           net::post(self->stream.get_executor(),
+                                     [self, close, reply = std::move(reply)]() mutable {
+                                         self->Write(std::move(reply), close);
+                                     });
+                       });
     }
 
     void Refuse(int status, const char* message) {
+        refused = true;
         Write(HttpReply{status, JsonRefusal(message), {}}, true);
     }
 
@@ -227,7 +239,9 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         http::async_write(
             stream, response,
             [self = this->shared_from_this(), close](beast::error_code ec, std::size_t) {
-                if (ec || close) {
+                if (!ec && self->refused) {
+                    self->Linger();
+                } else if (ec || close) {
                     self->Close();
                 } else {
                     self->Next();
@@ -241,9 +255,30 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         Lowest().close();
     }
 
+    // After a refusal the client may still be sending the rest: what it sends
+    // is read and dropped for a moment, so that the refusal reaches it
+    // instead of a reset.
+    void Linger() {
+        beast::error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Lowest().expires_after(Span(LingerSeconds));
+        Drop();
+    }
+
+    void Drop() {
+        Lowest().async_read_some(net::buffer(dropped),
+                                 [self = this->shared_from_this()](beast::error_code ec,
+                                                                   std::size_t) {
+                                     if (ec) {
+                                         self->Close();
+                                     } else {
+                                         self->Drop();
+                                     }
+                                 });
+    }
+
     HttpListener& listener;
     const HttpListenerSettings& settings;
-    const HttpListener::Handler& handler;
     Stream stream;
     beast::flat_buffer buffer;
     std::string peer;
@@ -251,11 +286,13 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     http::response<http::string_body> response;
     bool headerChecked = false;
     bool started = false;
+    bool refused = false;
+    std::array<char, 4096> dropped{};
     std::chrono::steady_clock::time_point deadline;
 };
 
-void Accept(HttpListener& listener, HttpListener::Core& core, const HttpListenerSettings& settings,
-            const HttpListener::Handler& handler) {
+void Accept(HttpListener& listener, HttpListener::Core& core,
+            const HttpListenerSettings& settings) {
     core.acceptor.async_accept(net::make_strand(core.context), [&](beast::error_code ec,
                                                                    tcp::socket socket) {
         if (ec == net::error::operation_aborted || !core.acceptor.is_open()) {
@@ -266,7 +303,7 @@ void Accept(HttpListener& listener, HttpListener::Core& core, const HttpListener
             core.retry.expires_after(std::chrono::milliseconds(50));
             core.retry.async_wait([&](beast::error_code waited) {
                 if (!waited) {
-                    Accept(listener, core, settings, handler);
+                    Accept(listener, core, settings);
                 }
             });
             return;
@@ -279,17 +316,16 @@ void Accept(HttpListener& listener, HttpListener::Core& core, const HttpListener
         } else {
             socket.set_option(tcp::no_delay(true), ignored);
             if (core.tls) {
-                std::make_shared<Session<TlsStream>>(listener, settings, handler,
-                                                     TlsStream(std::move(socket), *core.tls),
-                                                     std::move(peer))
+                std::make_shared<Session<TlsStream>>(
+                    listener, settings, TlsStream(std::move(socket), *core.tls), std::move(peer))
                     ->Run();
             } else {
                 std::make_shared<Session<PlainStream>>(
-                    listener, settings, handler, PlainStream(std::move(socket)), std::move(peer))
+                    listener, settings, PlainStream(std::move(socket)), std::move(peer))
                     ->Run();
             }
         }
-        Accept(listener, core, settings, handler);
+        Accept(listener, core, settings);
     });
 }
 
@@ -319,7 +355,7 @@ HttpListener::HttpListener(HttpListenerSettings listenerSettings, Handler serve)
     maxConnections = settings.maxConnections > 0
                          ? std::min(room, static_cast<std::size_t>(settings.maxConnections))
                          : room;
-    core = std::make_unique<Core>(settings.threads);
+    core = std::make_unique<Core>(settings.threads, std::max(1, settings.workers));
     if (!settings.tlsCertificate.empty()) {
         auto& tls = core->tls.emplace(ssl::context::tls_server);
         beast::error_code ec;
@@ -371,7 +407,7 @@ int HttpListener::Start() {
         throw fail(why);
     }
     const int port = acceptor.local_endpoint().port();
-    Accept(*this, *core, settings, handler);
+    Accept(*this, *core, settings);
     serving = true;
     for (int i = 0; i < settings.threads; ++i) {
         threads.emplace_back([this] { core->context.run(); });
@@ -388,11 +424,27 @@ void HttpListener::Stop() {
         thread.join();
     }
     threads.clear();
+    core->workers.join();
     beast::error_code ignored;
     core->acceptor.close(ignored);
     // The sessions still waiting go with the context.
     core.reset();
     serving = false;
+}
+
+HttpReply HttpListener::Reply(const HttpRequest& request) const {
+    try {
+        return handler(request);
+    } catch (...) {
+        // Its message may quote the request, and with it a token.
+        return HttpReply{500, JsonRefusal("internal error"), {}};
+    }
+}
+
+void HttpListener::Serve(HttpRequest request, std::function<void(HttpReply)> done) {
+    net::post(core->workers, [this, request = std::move(request), done = std::move(done)] {
+        done(Reply(request));
+    });
 }
 
 std::size_t HttpListener::Connections() const {

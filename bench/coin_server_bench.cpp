@@ -1,0 +1,555 @@
+// Loads on the real coin server (sorrel-coin-server, a child process on a
+// loopback port), each run beside the same load on a hello-world anchor on
+// the same HTTP layer with as many threads, in the same run: lobby polls and
+// whole rounds against the computer at 16 and 64 connections, 10,000 idle
+// kept-alive connections, memory after many accounts have played, and
+// settlements with group commit against the disk's own sync rate.
+// Everything stays on this machine and ends by itself. SORREL_BENCH_CPUS
+// (default 6) cores are used, half of them by the server;
+// SORREL_BENCH_ACCOUNTS (default 100000) accounts play for the memory figure.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "coin/SqliteCoinStore.h"
+
+namespace SorrelDesktop::Bench {
+namespace {
+
+int Setting(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+int Cpus() {
+    return Setting("SORREL_BENCH_CPUS", 6);
+}
+
+int ServerThreads() {
+    return std::max(1, Cpus() / 2);
+}
+
+// The first cores this process may use, and no more: the children inherit them.
+void KeepToCpus() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < Cpus(); ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    }
+    sched_setaffinity(0, sizeof chosen, &chosen);
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// A server program as a child; its port from the line it prints once serving.
+class Child {
+  public:
+    explicit Child(std::vector<std::string> words) {
+        int out[2];
+        if (pipe(out) != 0) {
+            throw std::runtime_error("no pipe");
+        }
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        close(out[0]);
+        const auto at = line.find("127.0.0.1:");
+        if (at == std::string::npos) {
+            throw std::runtime_error("server did not start: " + line);
+        }
+        port = std::stoi(line.substr(at + 10));
+    }
+    ~Child() {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // User and system time of all its threads.
+    double CpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), {});
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14 || i == 15) {
+                ticks += std::stod(field);
+            }
+        }
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+    double ResidentMegabytes() const {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) {
+                return std::stod(line.substr(6)) / 1024;
+            }
+        }
+        return 0;
+    }
+
+    pid_t pid = -1;
+    int port = 0;
+};
+
+std::unique_ptr<Child> CoinServer(const ScratchDirectory& scratch) {
+    return std::make_unique<Child>(std::vector<std::string>{
+        SORREL_COIN_SERVER, "--port", "0", "--data-dir", scratch.File("server"), "--threads",
+        std::to_string(ServerThreads()), "--account-requests", "1000000",
+        "--registrations-per-hour", "1000000", "--connections-per-address", "1000000"});
+}
+
+std::unique_ptr<Child> Anchor() {
+    return std::make_unique<Child>(
+        std::vector<std::string>{SORREL_COIN_ANCHOR, "--threads", std::to_string(ServerThreads())});
+}
+
+// One kept-alive HTTP/1.1 connection from a loopback address.
+class Connection {
+  public:
+    Connection(int serverPort, std::string fromAddress = "127.0.0.1")
+        : port(serverPort), from(std::move(fromAddress)) {}
+    ~Connection() { Close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool Open() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+               connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    }
+
+    // The status, or -1 when the exchange failed; the body in `reply`.
+    int Exchange(const std::string& method, const std::string& path,
+                 const std::string& authorization, const std::string& body, std::string& reply) {
+        if (fd < 0 && !Open()) {
+            Close();
+            return -1;
+        }
+        std::string request = method + " " + path + " HTTP/1.1\r\nHost: bench\r\n";
+        if (!authorization.empty()) {
+            request += "Authorization: " + authorization + "\r\n";
+        }
+        request +=
+            "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\n\r\n" + body;
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+            Close();
+            return -1;
+        }
+        std::size_t headerEnd = std::string::npos;
+        while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (!Fill()) {
+                return -1;
+            }
+        }
+        const int status = std::atoi(buffer.c_str() + 9);
+        std::size_t length = 0;
+        const std::string header = buffer.substr(0, headerEnd);
+        for (const char* name : {"Content-Length: ", "content-length: "}) {
+            if (const auto at = header.find(name); at != std::string::npos) {
+                length = std::stoul(header.substr(at + 16));
+            }
+        }
+        while (buffer.size() < headerEnd + 4 + length) {
+            if (!Fill()) {
+                return -1;
+            }
+        }
+        reply = buffer.substr(headerEnd + 4, length);
+        buffer.erase(0, headerEnd + 4 + length);
+        return status;
+    }
+
+    void Close() {
+        if (fd >= 0) {
+            close(fd);
+        }
+        fd = -1;
+        buffer.clear();
+    }
+
+  private:
+    bool Fill() {
+        char chunk[16384];
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            Close();
+            return false;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int port;
+    std::string from;
+    int fd = -1;
+    std::string buffer;
+};
+
+struct Player {
+    std::string bearer;
+};
+
+Player Register(Connection& connection) {
+    std::string reply;
+    const int status =
+        connection.Exchange("POST", "/v1/register", "", R"({"nickname":"bench"})", reply);
+    if (status != 201) {
+        throw std::runtime_error("registration failed: " + std::to_string(status) + " " + reply);
+    }
+    const Json made = Json::parse(reply);
+    return {"Bearer " + made["account"].get<std::string>() + "." +
+            made["token"].get<std::string>()};
+}
+
+std::string ListRequest() {
+    return R"({"kind":"online.list","requestId":")" + SecureRandom::Hex(16) +
+           R"(","tableId":0,"seatToken":"","roundId":"","revision":0,"afterEvent":0})";
+}
+
+struct Load {
+    double requestsPerSecond = 0;
+    Latencies latencies;
+    int failures = 0;
+};
+
+// Each of `connections` threads calls `step` with its own connection until
+// the time is up; a step is one timed request.
+Load Drive(int connections, double seconds, const std::function<bool(int, Connection&)>& step,
+           int port) {
+    Load load;
+    std::mutex merge;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (int i = 0; i < connections; ++i) {
+        threads.emplace_back([&, i] {
+            Connection connection(port);
+            Latencies mine;
+            int failed = 0;
+            while (!stop) {
+                const auto begun = Clock::now();
+                const bool ok = step(i, connection);
+                mine.Add(std::chrono::duration<double, std::micro>(Clock::now() - begun).count());
+                failed += ok ? 0 : 1;
+            }
+            std::lock_guard lock(merge);
+            load.latencies.Merge(mine);
+            load.failures += failed;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    load.requestsPerSecond = static_cast<double>(load.latencies.Count()) / elapsed;
+    return load;
+}
+
+void Report(benchmark::State& state, Load& server, Load& anchor) {
+    state.counters["server_req_per_s"] = server.requestsPerSecond;
+    state.counters["server_p50_us"] = server.latencies.Quantile(0.5);
+    state.counters["server_p99_us"] = server.latencies.Quantile(0.99);
+    state.counters["anchor_req_per_s"] = anchor.requestsPerSecond;
+    state.counters["anchor_p50_us"] = anchor.latencies.Quantile(0.5);
+    state.counters["anchor_p99_us"] = anchor.latencies.Quantile(0.99);
+    state.counters["ratio"] = server.requestsPerSecond / anchor.requestsPerSecond;
+    state.counters["failures"] = server.failures + anchor.failures;
+}
+
+std::vector<Player> RegisterPlayers(int port, int count) {
+    Connection connection(port);
+    std::vector<Player> players;
+    for (int i = 0; i < count; ++i) {
+        players.push_back(Register(connection));
+    }
+    return players;
+}
+
+constexpr double LoadSeconds = 5;
+
+void BM_LobbyPolls(benchmark::State& state) {
+    const int connections = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        const auto server = CoinServer(scratch);
+        const auto anchor = Anchor();
+        const std::vector<Player> players = RegisterPlayers(server->port, connections);
+        const auto poll = [&](int port) {
+            return [&players, port](int i, Connection& connection) {
+                std::string reply;
+                return connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(),
+                                           reply) == 200;
+            };
+        };
+        Load onAnchor = Drive(connections, LoadSeconds, poll(anchor->port), anchor->port);
+        Load onServer = Drive(connections, LoadSeconds, poll(server->port), server->port);
+        Report(state, onServer, onAnchor);
+    }
+}
+BENCHMARK(BM_LobbyPolls)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_ComputerRounds(benchmark::State& state) {
+    const int connections = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        const auto server = CoinServer(scratch);
+        const auto anchor = Anchor();
+        const std::vector<Player> players = RegisterPlayers(server->port, connections);
+        std::vector<RoundPlayer> rounds(static_cast<std::size_t>(connections));
+        Load onAnchor = Drive(
+            connections, LoadSeconds,
+            [&](int i, Connection& connection) {
+                std::string reply;
+                return connection.Exchange("POST", "/v1/coins", players[i].bearer, rounds[i].Next(),
+                                           reply) == 200;
+            },
+            anchor->port);
+        Load onServer = Drive(
+            connections, LoadSeconds,
+            [&](int i, Connection& connection) {
+                std::string reply;
+                return connection.Exchange("POST", "/v1/coins", players[i].bearer, rounds[i].Next(),
+                                           reply) == 200 &&
+                       rounds[i].Take(reply);
+            },
+            server->port);
+        Report(state, onServer, onAnchor);
+        int settled = 0;
+        for (const RoundPlayer& round : rounds) {
+            settled += round.rounds;
+        }
+        state.counters["server_rounds_per_s"] = settled / LoadSeconds;
+    }
+}
+BENCHMARK(BM_ComputerRounds)
+    ->Arg(16)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Connections that each asked once and then wait, spread over loopback
+// addresses as many players behind many addresses would be.
+double IdleCpuPercent(const Child& child, int count, int* answered) {
+    std::vector<std::unique_ptr<Connection>> idle;
+    *answered = 0;
+    for (int i = 0; i < count; ++i) {
+        idle.push_back(std::make_unique<Connection>(
+            child.port, "127.1." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1)));
+        std::string reply;
+        *answered += idle.back()->Exchange("GET", "/", "", "", reply) > 0 ? 1 : 0;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double before = child.CpuSeconds();
+    constexpr double Window = 10;
+    std::this_thread::sleep_for(std::chrono::duration<double>(Window));
+    return 100 * (child.CpuSeconds() - before) / Window;
+}
+
+void BM_IdleKeepAlive(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        int answered = 0;
+        {
+            const auto anchor = Anchor();
+            state.counters["anchor_cpu_percent"] = IdleCpuPercent(*anchor, count, &answered);
+        }
+        const auto server = CoinServer(scratch);
+        state.counters["server_cpu_percent"] = IdleCpuPercent(*server, count, &answered);
+        state.counters["server_answered"] = answered;
+        state.counters["server_rss_mb"] = server->ResidentMegabytes();
+    }
+}
+BENCHMARK(BM_IdleKeepAlive)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_MemoryAfterAccounts(benchmark::State& state) {
+    const int accounts = Setting("SORREL_BENCH_ACCOUNTS", 100000);
+    constexpr int Connections = 16;
+    constexpr double MostSeconds = 240;
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        const auto server = CoinServer(scratch);
+        state.counters["rss_mb_at_start"] = server->ResidentMegabytes();
+        std::atomic<int> next{0};
+        std::atomic<int> played{0};
+        std::atomic<int> failed{0};
+        const auto until = Clock::now() + std::chrono::duration<double>(MostSeconds);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Connections; ++t) {
+            threads.emplace_back([&] {
+                Connection connection(server->port);
+                while (next++ < accounts && Clock::now() < until) {
+                    const Player player = Register(connection);
+                    RoundPlayer round;
+                    std::string reply;
+                    for (int guard = 0; guard < 200 && round.rounds == 0; ++guard) {
+                        if (connection.Exchange("POST", "/v1/coins", player.bearer, round.Next(),
+                                                reply) != 200 ||
+                            !round.Take(reply)) {
+                            failed += 1;
+                            break;
+                        }
+                    }
+                    played += round.rounds;
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        state.counters["accounts_played"] = played.load();
+        state.counters["failures"] = failed.load();
+        state.counters["rss_mb"] = server->ResidentMegabytes();
+    }
+}
+BENCHMARK(BM_MemoryAfterAccounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Syncs a second of the disk under the scratch directory: 4 KiB rewritten and
+// flushed each time, as a commit of the write-ahead log does.
+double DiskSyncsPerSecond(const ScratchDirectory& scratch, double seconds) {
+    const int fd = open(scratch.File("sync-probe").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string block(4096, 's');
+    int syncs = 0;
+    const auto start = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
+        if (pwrite(fd, block.data(), block.size(), (syncs % 64) * 4096) < 0 || fdatasync(fd) != 0) {
+            break;
+        }
+        ++syncs;
+    }
+    close(fd);
+    return syncs / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Settlements of online rounds from many threads through one writer: they
+// share syncs, so their rate is the sync rate times the settlements per sync.
+void BM_Settlements(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        state.counters["disk_syncs_per_s"] = DiskSyncsPerSecond(scratch, 2);
+        Coin::SqliteCoinStore store(scratch.File(), 0, true);
+        for (int t = 0; t < threads; ++t) {
+            store.CreateAccount("p" + std::to_string(t), 1000000000, 0, 0);
+        }
+        store.CreateAccount("bank", 1000000000000, 0, 0);
+        const std::uint64_t commitsBefore = store.Commits();
+        std::atomic<bool> stop{false};
+        std::atomic<int> settled{0};
+        std::vector<std::thread> workers;
+        Latencies latencies;
+        std::mutex merge;
+        const auto start = Clock::now();
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                const std::string me = "p" + std::to_string(t);
+                const std::string other = "bank";
+                Latencies mine;
+                while (!stop) {
+                    const std::string round = SecureRandom::Hex(16);
+                    store.BeginRound(round, "online", 0);
+                    mine.Time([&] {
+                        return store.Settle(round, {{me, 5}, {other, -5}}, std::nullopt, 0);
+                    });
+                    settled += 1;
+                }
+                std::lock_guard lock(merge);
+                latencies.Merge(mine);
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(LoadSeconds));
+        stop = true;
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const double commits = static_cast<double>(store.Commits() - commitsBefore);
+        state.counters["settlements_per_s"] = settled / elapsed;
+        state.counters["commits_per_s"] = commits / elapsed;
+        // A round begun and settled: two calls.
+        state.counters["calls_per_commit"] = 2 * settled / commits;
+        state.counters["settle_p50_us"] = latencies.Quantile(0.5);
+        state.counters["settle_p99_us"] = latencies.Quantile(0.99);
+    }
+}
+BENCHMARK(BM_Settlements)->Arg(1)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+}  // namespace SorrelDesktop::Bench
+
+int main(int argc, char** argv) {
+    SorrelDesktop::Bench::KeepToCpus();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
