@@ -24,7 +24,7 @@ std::string Refusal(const std::string& requestId, bool online, const std::string
     reply.retry = retry;
     reply.requestId = requestId;
     reply.message = message;
-    return CoinWire::Text(CoinWire::Receipt(reply));
+    return CoinWire::Receipt(reply);
 }
 
 bool MayRetry(const std::string& reply) {

@@ -1,6 +1,7 @@
 #include "coin/CoinWire.h"
 
 #include "coin/CoinRules.h"
+#include "coin/JsonText.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -9,14 +10,39 @@ namespace {
 constexpr std::string_view FreshMark = "\"replayed\":false";
 constexpr std::string_view ReplayMark = "\"replayed\":true";
 
+// The three values in the viewer's order: the viewer first.
 template <typename T>
-Json Turned(const std::array<T, 3>& values, int viewer) {
-    Json out = Json::array();
+std::array<T, 3> Turned(const std::array<T, 3>& values, int viewer) {
+    std::array<T, 3> out{};
     for (int i = 0; i < 3; ++i) {
-        out.push_back(values[static_cast<std::size_t>((viewer + i) % 3)]);
+        out[static_cast<std::size_t>(i)] = values[static_cast<std::size_t>((viewer + i) % 3)];
     }
     return out;
 }
+
+std::string Numbers(const std::array<std::int64_t, 3>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        JsonText::Append(out, values[i]);
+    }
+    return out + "]";
+}
+
+std::string Texts(const std::array<std::string, 3>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        JsonText::Quote(out, values[i]);
+    }
+    return out + "]";
+}
+
+constexpr DoudizhuGame::Cards NoCards{};
 
 }  // namespace
 
@@ -24,97 +50,96 @@ int CoinWire::Relative(int seat, int viewer) {
     return seat < 0 || seat > 2 ? -1 : (seat - viewer + 3) % 3;
 }
 
-Json CoinWire::Cards(const DoudizhuGame::Cards& cards) {
-    Json out = Json::array();
-    for (const int n : cards) {
-        out.push_back(n);
-    }
+std::string CoinWire::Move(const DoudizhuGame::Move& move) {
+    std::string out;
+    JsonText(out)
+        .Int("type", move.type)
+        .Int("high", move.high)
+        .Int("span", move.span)
+        .Int("size", move.size)
+        .Ints("cards", move.cards)
+        .Close();
     return out;
 }
 
-Json CoinWire::Move(const DoudizhuGame::Move& move) {
-    Json out = Json::object();
-    out["type"] = move.type;
-    out["high"] = move.high;
-    out["span"] = move.span;
-    out["size"] = move.size;
-    out["cards"] = Cards(move.cards);
-    return out;
-}
-
-Json CoinWire::State(const DoudizhuGame& game, const StateView& view) {
+std::string CoinWire::State(const DoudizhuGame& game, const StateView& view) {
     const int viewer = view.viewer;
     const auto seat = [viewer](int s) { return Relative(s, viewer); };
-    const auto hand = [&](int relative) {
+    const auto hand = [&](int relative) -> const DoudizhuGame::Cards& {
         if (view.hideOthers && relative != 0) {
-            return Cards({});
+            return NoCards;
         }
-        return Cards(game.hands[static_cast<std::size_t>((viewer + relative) % 3)]);
+        return game.hands[static_cast<std::size_t>((viewer + relative) % 3)];
     };
     std::array<int, 3> remaining{};
     for (std::size_t s = 0; s < 3; ++s) {
         remaining[s] = DoudizhuGame::count(game.hands[s]);
     }
 
-    Json out = Json::object();
-    out["previewUntilMs"] = view.preview ? view.previewUntilMs : 0;
-    out["previewRemainingMs"] = view.preview ? view.previewRemainingMs : 0;
-    out["phase"] = view.preview ? DoudizhuGame::PREVIEW : game.phase;
-    out["turn"] = seat(game.turn);
-    out["landlord"] = seat(game.landlord);
-    out["bidder"] = seat(game.bidder);
-    out["highBid"] = game.highBid;
-    out["bidCount"] = game.bidCount;
-    out["passCount"] = game.passCount;
-    out["winner"] = seat(game.winner);
-    out["doubleCount"] = game.doubleCount;
-    out["bombCount"] = game.bombCount;
-    out["rocketCount"] = game.rocketCount;
-    out["dealNumber"] = game.dealNumber;
-    out["targetPlayer"] = game.target ? seat(game.targetPlayer) : -1;
-    out["lastPlayer"] = game.lastPlay ? seat(game.lastPlayer) : -1;
-    out["spring"] = game.spring;
-    out["rulesVersion"] = CoinRules::Edition;
-    out["baseScore"] = CoinRules::BaseStake;
-    out["remaining"] = Turned(remaining, viewer);
-    out["players"] = view.players ? Turned(*view.players, viewer) : Json::array();
-    out["voices"] = Json::array();
-    out["hand0"] = hand(0);
-    out["hand1"] = hand(1);
-    out["hand2"] = hand(2);
-    // The bottom stays hidden until the bidding has given it to the landlord.
-    out["bottom"] = game.landlord >= 0 ? Cards(game.bottom) : Cards({});
-    out["discarded"] = Cards(game.discarded);
-    out["doubleChoices"] = Turned(game.doubleChoices, viewer);
-    out["playCounts"] = Turned(game.playCounts, viewer);
-    out["deltas"] = Turned(view.deltas, viewer);
+    std::string out;
+    out.reserve(1024);
+    JsonText state(out);
+    state.Int("previewUntilMs", view.preview ? view.previewUntilMs : 0)
+        .Int("previewRemainingMs", view.preview ? view.previewRemainingMs : 0)
+        .Int("phase", view.preview ? DoudizhuGame::PREVIEW : game.phase)
+        .Int("turn", seat(game.turn))
+        .Int("landlord", seat(game.landlord))
+        .Int("bidder", seat(game.bidder))
+        .Int("highBid", game.highBid)
+        .Int("bidCount", game.bidCount)
+        .Int("passCount", game.passCount)
+        .Int("winner", seat(game.winner))
+        .Int("doubleCount", game.doubleCount)
+        .Int("bombCount", game.bombCount)
+        .Int("rocketCount", game.rocketCount)
+        .Int("dealNumber", game.dealNumber)
+        .Int("targetPlayer", game.target ? seat(game.targetPlayer) : -1)
+        .Int("lastPlayer", game.lastPlay ? seat(game.lastPlayer) : -1)
+        .Bool("spring", game.spring)
+        .Int("rulesVersion", CoinRules::Edition)
+        .Int("baseScore", CoinRules::BaseStake)
+        .Ints("remaining", Turned(remaining, viewer))
+        .Raw("players", view.players ? Texts(Turned(*view.players, viewer)) : "[]")
+        .Raw("voices", "[]")
+        .Ints("hand0", hand(0))
+        .Ints("hand1", hand(1))
+        .Ints("hand2", hand(2))
+        // The bottom stays hidden until the bidding has given it to the landlord.
+        .Ints("bottom", game.landlord >= 0 ? game.bottom : NoCards)
+        .Ints("discarded", game.discarded)
+        .Ints("doubleChoices", Turned(game.doubleChoices, viewer))
+        .Ints("playCounts", Turned(game.playCounts, viewer))
+        .Raw("deltas", Numbers(Turned(view.deltas, viewer)));
     if (game.target) {
-        out["target"] = Move(*game.target);
+        state.Raw("target", Move(*game.target));
     }
     if (game.lastPlay) {
-        out["lastPlay"] = Move(*game.lastPlay);
+        state.Raw("lastPlay", Move(*game.lastPlay));
     }
+    state.Close();
     return out;
 }
 
-Json CoinWire::Event(const RoundEvent& event, int viewer) {
-    Json out = Json::object();
-    out["kind"] = event.kind;
-    out["player"] = Relative(event.player, viewer);
-    out["value"] = event.value;
-    out["remaining"] = event.remaining;
-    out["cards"] = Cards(event.cards);
+std::string CoinWire::Event(const RoundEvent& event, int viewer) {
+    std::string out;
+    JsonText written(out);
+    written.Text("kind", event.kind)
+        .Int("player", Relative(event.player, viewer))
+        .Int("value", event.value)
+        .Int("remaining", event.remaining)
+        .Ints("cards", event.cards);
     if (event.move) {
-        out["move"] = Move(*event.move);
+        written.Raw("move", Move(*event.move));
     }
-    out["feedbackVersion"] = 1;
-    out["landlord"] = Relative(event.landlord, viewer);
-    out["winner"] = Relative(event.winner, viewer);
-    out["multiplierIncreased"] = event.multiplierIncreased;
-    out["landlordChosen"] = event.landlordChosen;
-    out["finished"] = event.finished;
-    out["spring"] = event.spring;
-    out["redeal"] = event.redeal;
+    written.Int("feedbackVersion", 1)
+        .Int("landlord", Relative(event.landlord, viewer))
+        .Int("winner", Relative(event.winner, viewer))
+        .Bool("multiplierIncreased", event.multiplierIncreased)
+        .Bool("landlordChosen", event.landlordChosen)
+        .Bool("finished", event.finished)
+        .Bool("spring", event.spring)
+        .Bool("redeal", event.redeal)
+        .Close();
     return out;
 }
 
@@ -125,38 +150,42 @@ std::string CoinWire::Message(const std::string& sentence) {
     return sentence.ends_with(stop) ? sentence.substr(0, sentence.size() - stop.size()) : sentence;
 }
 
-Json CoinWire::Receipt(const WireReceipt& r) {
-    Json out = Json::object();
-    out["ok"] = r.ok;
-    out["retry"] = r.retry;
-    out["online"] = r.online;
-    out["host"] = r.host;
-    out["replayed"] = false;
-    out["requestId"] = r.requestId;
-    out["message"] = Message(r.message);
-    out["nickname"] = r.nickname;
-    out["roundId"] = r.roundId;
-    out["seatToken"] = r.seatToken;
-    out["coins"] = r.coins;
-    out["revision"] = r.revision;
-    out["tableId"] = r.tableId;
-    out["seat"] = r.seat;
-    out["eventSeq"] = r.eventSeq;
-    out["pipelineVersion"] = r.pipelineVersion;
+std::string CoinWire::Receipt(const WireReceipt& r) {
+    std::string out;
+    out.reserve(256 + (r.game ? r.game->size() : 0) +
+                (r.computerSteps ? r.computerSteps->size() : 0));
+    JsonText receipt(out);
+    receipt.Bool("ok", r.ok)
+        .Bool("retry", r.retry)
+        .Bool("online", r.online)
+        .Bool("host", r.host)
+        .Bool("replayed", false)
+        .Text("requestId", r.requestId)
+        .Text("message", Message(r.message))
+        .Text("nickname", r.nickname)
+        .Text("roundId", r.roundId)
+        .Text("seatToken", r.seatToken)
+        .Int("coins", r.coins)
+        .Int("revision", r.revision)
+        .Int("tableId", r.tableId)
+        .Int("seat", r.seat)
+        .Int("eventSeq", r.eventSeq)
+        .Int("pipelineVersion", r.pipelineVersion);
     if (r.game) {
-        out["game"] = *r.game;
+        receipt.Raw("game", *r.game);
     }
     if (r.event) {
-        out["event"] = *r.event;
+        receipt.Raw("event", *r.event);
     }
     if (r.computerSteps) {
-        out["computerSteps"] = *r.computerSteps;
+        receipt.Raw("computerSteps", *r.computerSteps);
     }
+    receipt.Close();
     return out;
 }
 
-std::string CoinWire::Text(const Json& reply) {
-    return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string CoinWire::Text(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string CoinWire::Append(std::string reply, std::string_view members) {

@@ -46,25 +46,25 @@ struct WireReceipt {
     std::int32_t seat = 0;
     std::int32_t eventSeq = 0;
     std::int32_t pipelineVersion = 0;
-    std::optional<Json> game;
-    std::optional<Json> event;
-    std::optional<Json> computerSteps;
+    // Written already: the state, the event and the array of following steps.
+    std::optional<std::string> game;
+    std::optional<std::string> event;
+    std::optional<std::string> computerSteps;
 };
 
-// Writes the reply records of the coin protocol.
+// Writes the reply records of the coin protocol as JSON text.
 class CoinWire {
   public:
     static int Relative(int seat, int viewer);
-    static Json Cards(const DoudizhuGame::Cards& cards);
-    static Json Move(const DoudizhuGame::Move& move);
-    static Json State(const DoudizhuGame& game, const StateView& view);
-    static Json Event(const RoundEvent& event, int viewer);
-    static Json Receipt(const WireReceipt& receipt);
-    static std::string Message(const std::string& sentence);
-
+    static std::string Move(const DoudizhuGame::Move& move);
+    static std::string State(const DoudizhuGame& game, const StateView& view);
+    static std::string Event(const RoundEvent& event, int viewer);
     // The reply text; every reply starts with the same five flags, so that a
     // stored reply can be marked as replayed without parsing it again.
-    static std::string Text(const Json& reply);
+    static std::string Receipt(const WireReceipt& receipt);
+    static std::string Message(const std::string& sentence);
+
+    static std::string Text(const Json& value);
     // The reply text with members already written out added last (",\"key\":value...").
     static std::string Append(std::string reply, std::string_view members);
     static std::string Replayed(const std::string& reply);

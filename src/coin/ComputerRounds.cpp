@@ -17,7 +17,7 @@ std::string Failure(const CoinRequest& request, const std::string& nickname, std
     reply.message = message;
     reply.nickname = nickname;
     reply.coins = coins;
-    return CoinWire::Text(CoinWire::Receipt(reply));
+    return CoinWire::Receipt(reply);
 }
 
 const std::string StoreFailed = "金币数据保存失败，请稍后重试。";
@@ -161,13 +161,13 @@ std::string ComputerRounds::Reply(const CoinRequest& request, const std::string&
 
     WireReceipt reply = receipt(snapshots.front(), request.pipelineVersion);
     if (request.pipelineVersion > 0) {
-        Json steps = Json::array();
+        std::string steps = "[";
         for (std::size_t i = 1; i < snapshots.size(); ++i) {
-            steps.push_back(CoinWire::Receipt(receipt(snapshots[i], 0)));
+            steps += (i > 1 ? "," : "") + CoinWire::Receipt(receipt(snapshots[i], 0));
         }
-        reply.computerSteps = std::move(steps);
+        reply.computerSteps = steps + "]";
     }
-    const std::string text = CoinWire::Text(CoinWire::Receipt(reply));
+    const std::string text = CoinWire::Receipt(reply);
 
     if (settles) {
         try {

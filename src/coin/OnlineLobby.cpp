@@ -158,7 +158,7 @@ std::string OnlineLobby::Reply(const CoinRequest& request, const std::string& ac
     reply.requestId = request.requestId;
     reply.nickname = nickname;
     reply.coins = accounts.Balance(account);
-    Json events = Json::array();
+    std::string events = "[]";
 
     if (table != nullptr) {
         reply.host = table->Host() == seat;
@@ -173,8 +173,8 @@ std::string OnlineLobby::Reply(const CoinRequest& request, const std::string& ac
             reply.game = table->State(seat, now);
         }
     }
-    return CoinWire::Append(CoinWire::Text(CoinWire::Receipt(reply)),
-                            ",\"tables\":" + Listing() + ",\"events\":" + CoinWire::Text(events));
+    return CoinWire::Append(CoinWire::Receipt(reply),
+                            ",\"tables\":" + Listing() + ",\"events\":" + events);
 }
 
 std::string OnlineLobby::Listing() {
@@ -233,7 +233,7 @@ std::string OnlineLobby::Failure(const CoinRequest& request, const std::string& 
     } catch (const CoinStoreError&) {
         reply.retry = true;
     }
-    return CoinWire::Text(CoinWire::Receipt(reply));
+    return CoinWire::Receipt(reply);
 }
 
 }  // namespace SorrelDesktop::Coin

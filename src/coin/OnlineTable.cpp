@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "coin/CoinRules.h"
+#include "coin/JsonText.h"
 #include "coin/SecureToken.h"
 
 namespace SorrelDesktop::Coin {
@@ -272,7 +273,7 @@ const std::string& OnlineTable::Listing() const {
     return listing;
 }
 
-Json OnlineTable::State(int seat, double now) const {
+std::string OnlineTable::State(int seat, double now) const {
     const Round& current = *round;
     StateView view;
     view.viewer = seat;
@@ -288,27 +289,30 @@ Json OnlineTable::State(int seat, double now) const {
     return CoinWire::State(current.game, view);
 }
 
-Json OnlineTable::Events(int seat, std::int32_t after) const {
+std::string OnlineTable::Events(int seat, std::int32_t after) const {
     const std::int32_t from = std::max(after, SeatAt(seat).joinedAt - 1);
-    Json out = Json::array();
+    std::string out = "[";
     for (const Event& event : events) {
         if (event.seq <= from) {
             continue;
         }
-        Json entry = Json::object();
-        entry["seq"] = event.seq;
-        entry["player"] = CoinWire::Relative(event.player, seat);
-        entry["kind"] = event.kind;
-        entry["nickname"] = event.nickname;
-        entry["reason"] = event.reason;
-        entry["roundId"] = event.roundId;
-        entry["automatic"] = event.automatic;
-        if (event.action) {
-            entry["action"] = CoinWire::Event(*event.action, seat);
+        if (out.size() > 1) {
+            out += ',';
         }
-        out.push_back(std::move(entry));
+        JsonText entry(out);
+        entry.Int("seq", event.seq)
+            .Int("player", CoinWire::Relative(event.player, seat))
+            .Text("kind", event.kind)
+            .Text("nickname", event.nickname)
+            .Text("reason", event.reason)
+            .Text("roundId", event.roundId)
+            .Bool("automatic", event.automatic);
+        if (event.action) {
+            entry.Raw("action", CoinWire::Event(*event.action, seat));
+        }
+        entry.Close();
     }
-    return out;
+    return out + "]";
 }
 
 }  // namespace SorrelDesktop::Coin

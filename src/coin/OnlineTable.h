@@ -72,8 +72,9 @@ class OnlineTable {
 
     // The table as the lobby lists it, written out once per revision.
     const std::string& Listing() const;
-    Json State(int seat, double now) const;
-    Json Events(int seat, std::int32_t after) const;
+    // JSON texts: the round as the seat sees it, the seat's events after `after`.
+    std::string State(int seat, double now) const;
+    std::string Events(int seat, std::int32_t after) const;
 
   private:
     struct Event {
