@@ -2,6 +2,12 @@
 
 #include <sys/resource.h>
 
+#include <array>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -10,11 +16,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <array>
-#include <chrono>
-#include <optional>
-#include <stdexcept>
-#include <type_traits>
 
 namespace SorrelDesktop::Coin {
 
@@ -266,15 +267,14 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     }
 
     void Drop() {
-        Lowest().async_read_some(net::buffer(dropped),
-                                 [self = this->shared_from_this()](beast::error_code ec,
-                                                                   std::size_t) {
-                                     if (ec) {
-                                         self->Close();
-                                     } else {
-                                         self->Drop();
-                                     }
-                                 });
+        Lowest().async_read_some(net::buffer(dropped), [self = this->shared_from_this()](
+                                                           beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->Close();
+            } else {
+                self->Drop();
+            }
+        });
     }
 
     HttpListener& listener;
