@@ -2,7 +2,7 @@
 # Runs apt-get through sudo when not root; does nothing when all are present.
 
 SORREL_PACKAGES=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libssl-dev libboost-dev
     espeak-ng sox zip
