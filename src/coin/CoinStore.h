@@ -2,17 +2,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace SorrelDesktop::Coin {
+#include "coin/CoinStoreError.h"
 
-// The coin store could not be opened, read or written.
-class CoinStoreError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+namespace SorrelDesktop::Coin {
 
 // Where balances, daily grants, rounds and settlements are kept. Every call
 // is one transaction; a settlement and a grant are durable when the call

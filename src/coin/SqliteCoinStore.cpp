@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include "base/Files.h"
+#include "base/UserDirectories.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -112,18 +115,11 @@ SqliteCoinStore::~SqliteCoinStore() {
 }
 
 std::string SqliteCoinStore::DefaultPath() {
-    std::filesystem::path base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || *home == '\0') {
-            throw CoinStoreError("coin store: no data directory (HOME is not set)");
-        }
-        base = std::filesystem::path(home) / ".local" / "share";
+    try {
+        return (UserDataDirectory() / "coins.sqlite").string();
+    } catch (const FileError& error) {
+        throw CoinStoreError(std::string("coin store: ") + error.what());
     }
-    return (base / "sorrel" / "coins.sqlite").string();
 }
 
 std::optional<CoinStore::Account> SqliteCoinStore::ReadAccount(const std::string& id) {

@@ -25,7 +25,8 @@ class SqliteCoinStore final : public CoinStore {
     SqliteCoinStore(const std::string& path, std::int64_t utcNow, bool groupCommit = false);
     ~SqliteCoinStore() override;
 
-    // "coins.sqlite" under the user's XDG data directory.
+    // "coins.sqlite" in the user's data folder (UserDataDirectory); raises
+    // CoinStoreError when there is none.
     static std::string DefaultPath();
 
     std::optional<Account> FindAccount(const std::string& id) override;

@@ -2,15 +2,13 @@
 
 #include <sqlite3.h>
 
-#include "coin/CoinStore.h"
-
 namespace SorrelDesktop::Coin {
 
 namespace {
 
 void Check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) {
-        throw CoinStoreError(std::string("coin store: ") + sqlite3_errmsg(db));
+        throw SqliteError(std::string("coin store: ") + sqlite3_errmsg(db));
     }
 }
 
@@ -51,7 +49,7 @@ bool SqliteStatement::Step() {
     }
     const std::string message = sqlite3_errmsg(db);
     sqlite3_reset(statement);
-    throw CoinStoreError("coin store: " + message);
+    throw SqliteError("coin store: " + message);
 }
 
 int SqliteStatement::Run() {
@@ -89,7 +87,7 @@ void SqliteDatabase::Execute(const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error != nullptr ? error : sqlite3_errmsg(db);
         sqlite3_free(error);
-        throw CoinStoreError("coin store: " + message);
+        throw SqliteError("coin store: " + message);
     }
 }
 
@@ -102,7 +100,7 @@ SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string&
     sqlite3* db = database.get();
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-        throw CoinStoreError(owner + ": cannot open " + path + ": " + message);
+        throw SqliteError(owner + ": cannot open " + path + ": " + message);
     }
     sqlite3_busy_timeout(db, 200);
     // Exclusive before WAL: the write-ahead index then lives in our memory.
@@ -112,7 +110,7 @@ SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string&
         const bool wal = journal.Step() && journal.Text(0) == "wal";
         journal.Reset();
         if (!wal) {
-            throw CoinStoreError(owner + ": write-ahead log unavailable");
+            throw SqliteError(owner + ": write-ahead log unavailable");
         }
     }
     SqliteStatement(db, "PRAGMA synchronous = FULL").Run();

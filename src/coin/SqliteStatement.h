@@ -5,13 +5,22 @@
 #include <string_view>
 #include <utility>
 
+#include "coin/CoinStoreError.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace SorrelDesktop::Coin {
 
+// A SQLite call failed, with SQLite's reason. The stores built on SQLite let
+// it through as their own failure, so it is a CoinStoreError too.
+class SqliteError : public CoinStoreError {
+  public:
+    using CoinStoreError::CoinStoreError;
+};
+
 // One prepared SQL statement, kept for reuse. Values only ever reach SQL as
-// bound parameters. Failures raise CoinStoreError.
+// bound parameters. Failures raise SqliteError.
 class SqliteStatement {
   public:
     SqliteStatement(sqlite3* db, const char* sql);
@@ -48,7 +57,7 @@ class SqliteDatabase {
     SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
 
     sqlite3* get() const { return db; }
-    // Runs one or more statements that take no parameters. Raises CoinStoreError.
+    // Runs one or more statements that take no parameters. Raises SqliteError.
     void Execute(const char* sql);
 
   private:
@@ -58,7 +67,7 @@ class SqliteDatabase {
 // Opens (or creates) a database file for this program alone: an exclusive
 // lock, so no other program can open it while held, a write-ahead log and
 // full synchronous commits, so a settled write survives a crash. `owner`
-// names the file in errors. Raises CoinStoreError.
+// names the file in errors. Raises SqliteError.
 SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string& owner);
 
 }  // namespace SorrelDesktop::Coin

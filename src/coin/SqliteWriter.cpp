@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include "coin/CoinStore.h"
-
 namespace SorrelDesktop::Coin {
 
 SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit)

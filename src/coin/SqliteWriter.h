@@ -29,7 +29,7 @@ class SqliteWriter {
     // owns the connection, so that what committed records follows the order
     // of the file. A failure of the work undoes the work alone; a failure of
     // the commit undoes every caller's. Raises what work raised, or
-    // CoinStoreError.
+    // SqliteError.
     void Run(const std::function<void()>& work, const std::function<void()>& committed = {});
 
     // Like Run without waiting, for a write nobody needs on disk before the

@@ -11,6 +11,7 @@
 #include "coin/ReplyCache.h"
 #include "coin/SecureToken.h"
 #include "coin/SqliteCoinStore.h"
+#include "coin/SqliteStatement.h"
 
 namespace SorrelDesktop::Coin {
 namespace {
@@ -139,6 +140,19 @@ TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {
     sqlite3_finalize(plan);
     sqlite3_close(db);
     EXPECT_NE(steps.find("USING INDEX running_rounds"), std::string::npos) << steps;
+}
+
+TEST_F(SqliteCoinStoreTest, ADatabaseThatCannotBeUsedIsASqliteErrorWhichIsAStoreError) {
+    std::filesystem::create_directories(dir / "folder");
+    EXPECT_THROW(OpenExclusiveDatabase((dir / "folder").string(), "coin store"), SqliteError);
+    // A second program on the same file is refused, however it asks.
+    const SqliteDatabase first = OpenExclusiveDatabase(File(), "coin store");
+    EXPECT_THROW(SqliteCoinStore(File(), 0), CoinStoreError);
+    const SqliteDatabase database = OpenExclusiveDatabase((dir / "other.sqlite").string(), "x");
+    EXPECT_THROW(SqliteStatement(database.get(), "SELECT FROM nowhere"), SqliteError);
+    EXPECT_THROW(SqliteDatabase(OpenExclusiveDatabase((dir / "third.sqlite").string(), "x"))
+                     .Execute("CREATE TABLE"),
+                 SqliteError);
 }
 
 }  // namespace

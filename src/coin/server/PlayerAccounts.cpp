@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include "coin/CoinStore.h"
 #include "coin/SecureToken.h"
 #include "coin/server/AccessToken.h"
 
