@@ -16,7 +16,7 @@ std::unique_ptr<Platform::AudioDevice> OpenDesktopAudio(bool sound, const Platfo
             log.Warning(std::string("no sound, playing silently: ") + error.what());
         }
     }
-    return std::make_unique<Platform::Headless::HeadlessAudio>(clock);
+    return std::make_unique<Platform::Headless::HeadlessAudio>(clock, false);
 }
 
 }  // namespace SorrelDesktop::Desktop

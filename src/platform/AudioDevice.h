@@ -23,6 +23,9 @@ class AudioDevice {
     // more channels, a positive rate and whole frames.
     virtual std::shared_ptr<AudioClip> CreateClip(std::string name, int channels, int rate,
                                                   std::vector<float> samples) = 0;
+    // Whether anyone hears what plays here; a silent stand-in answers false,
+    // so that what the sounds would tell is said in words instead.
+    virtual bool Heard() const = 0;
 };
 
 }  // namespace SorrelDesktop::Platform

@@ -65,7 +65,7 @@ PersonalAudio::PersonalAudio(Platform::AudioDevice& device, Platform::AssetStore
               Play(*sequenceEffect, cue.Effect);
           },
           [this] { return voice->IsPlaying() || sequenceEffect->IsPlaying(); },
-          [this](const AudioCue& cue) { return Available(cue.Voice) && Available(cue.Effect); }),
+          [this](const AudioCue& cue) { return CanStart(cue); }),
       resultMusic([this](const std::string& id) { ApplyMusic(id); },
                   [this] { return sequenceEffect->IsPlaying(); }),
       error(std::move(onError)),
@@ -150,13 +150,18 @@ void PersonalAudio::Play(Platform::AudioChannel& channel, const std::string& id)
     if (const auto clip = Loaded(id)) {
         channel.SetClip(clip);
         channel.Play();
-    } else {
+    } else if (ready && reportedMissing.insert(id).second) {
+        // Before that, the failed load was reported already.
         Report("个人音频不可用：" + id);
     }
 }
 
 bool PersonalAudio::Available(const std::string& id) const {
     return id.empty() || clips.contains(id);
+}
+
+bool PersonalAudio::CanStart(const AudioCue& cue) const {
+    return finished || (Available(cue.Voice) && Available(cue.Effect));
 }
 
 std::shared_ptr<Platform::AudioClip> PersonalAudio::Loaded(const std::string& id) const {
@@ -183,6 +188,7 @@ Platform::Routine PersonalAudio::Prepare() {
         path.clear();
     }
     if (path.empty() || !store.Exists(path)) {
+        finished = true;
         Report("斗地主资源不可用，请返回后重试下载。");
         co_return;
     }
@@ -202,6 +208,7 @@ Platform::Routine PersonalAudio::Prepare() {
     }
     bundle = Outcome(opening);
     if (!bundle) {
+        finished = true;
         Report("斗地主资源无法加载，请返回后重试。");
         co_return;
     }
@@ -211,6 +218,7 @@ Platform::Routine PersonalAudio::Prepare() {
     std::vector<std::string> loadList(all.begin() + MusicTracks, all.end());
     loadList.insert(loadList.end(), all.begin(), all.begin() + MusicTracks);
 
+    std::size_t failures = 0;
     for (std::size_t batchStart = 0; batchStart < loadList.size(); batchStart += BatchSize) {
         const std::size_t batchEnd = std::min(batchStart + BatchSize, loadList.size());
         std::vector<Platform::Task<std::shared_ptr<Platform::AudioClip>>> loads;
@@ -228,20 +236,20 @@ Platform::Routine PersonalAudio::Prepare() {
                 }
             }
             const auto clip = Outcome(load);
-            if (!clip || clip->Frames() <= 0 ||
-                (clip->Data() != Platform::ClipData::Loaded && !clip->LoadData())) {
-                Report("个人音频载入失败：" + id);
-                co_return;
-            }
-            while (clip->Data() == Platform::ClipData::Loading) {
+            bool usable = clip && clip->Frames() > 0 &&
+                          (clip->Data() == Platform::ClipData::Loaded || clip->LoadData());
+            while (usable && clip->Data() == Platform::ClipData::Loading) {
                 co_await Platform::NextFrame{};
                 if (*gone) {
                     co_return;
                 }
             }
-            if (clip->Data() != Platform::ClipData::Loaded) {
+            usable = usable && clip->Data() == Platform::ClipData::Loaded;
+            if (!usable) {
+                // One broken clip costs only itself: the rest still load.
+                failures += 1;
                 Report("个人音频载入失败：" + id);
-                co_return;
+                continue;
             }
             clips[id] = clip;
             if (id == requestedMusic) {
@@ -249,7 +257,8 @@ Platform::Routine PersonalAudio::Prepare() {
             }
         }
     }
-    ready = true;
+    ready = failures == 0;
+    finished = true;
 }
 
 }  // namespace SorrelDesktop

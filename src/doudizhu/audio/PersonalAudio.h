@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,10 @@ class PersonalAudio {
     // until every clip is loaded, loading fails or the bank is disposed.
     Platform::Routine Prepare();
 
+    // Every clip is loaded.
     bool Ready() const { return ready; }
+    // Loading is over, whether every clip arrived or not.
+    bool Finished() const { return finished; }
     bool AudioBusy() const { return timeline.Busy(); }
 
     void Music(const std::string& id);
@@ -56,6 +60,9 @@ class PersonalAudio {
     void ApplyMusic(const std::string& id);
     void Play(Platform::AudioChannel& channel, const std::string& id);
     bool Available(const std::string& id) const;
+    // A cue can start once its clips are here, or once loading is over
+    // without them: the table must not wait for a clip that will not come.
+    bool CanStart(const AudioCue& cue) const;
     std::shared_ptr<Platform::AudioClip> Loaded(const std::string& id) const;
     void Report(const std::string& message) const;
 
@@ -70,6 +77,9 @@ class PersonalAudio {
     // Shared with the loading step, which may outlive the bank.
     const std::shared_ptr<bool> disposed = std::make_shared<bool>(false);
     bool ready = false;
+    bool finished = false;
+    // Clips said to be unavailable, each said once.
+    std::set<std::string> reportedMissing;
     const std::function<void(const std::string&)> error;
     std::string track;
     std::string requestedMusic;

@@ -18,6 +18,7 @@ class MixerAudio : public AudioDevice {
     std::unique_ptr<AudioChannel> CreateChannel(Playback playback) override;
     std::shared_ptr<AudioClip> CreateClip(std::string name, int channels, int rate,
                                           std::vector<float> samples) override;
+    bool Heard() const override { return true; }
 
   private:
     std::shared_ptr<MixerSession> session;

@@ -109,6 +109,7 @@ class FakeDevice : public Platform::AudioDevice {
         return std::make_shared<FakeClip>(std::move(name),
                                           static_cast<double>(samples.size()) / 1000);
     }
+    bool Heard() const override { return true; }
 
     AudioLog Log;
 

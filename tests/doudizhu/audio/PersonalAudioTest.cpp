@@ -140,13 +140,15 @@ TEST_F(PersonalAudioTest, AMissingArchiveIsReportedOnceAndEverythingStaysSilent)
 
         bank.Music("normal");
         bank.Effect("click");
-        bank.Sequence({{"voices/male/103", "play"}});
+        bank.Sequence({{"voices/male/103", "play"}, {"", "deal"}});
         for (int frame = 0; frame < 3; ++frame) {
             bank.Tick();
         }
         EXPECT_THAT(said, ElementsAre("斗地主资源不可用，请返回后重试下载。"));
         EXPECT_FALSE(bank.Ready());
         EXPECT_TRUE(Played().empty());
+        // Nothing waits for sounds that will never come.
+        EXPECT_FALSE(bank.AudioBusy());
     }
 }
 
@@ -171,7 +173,7 @@ TEST_F(PersonalAudioTest, AnArchiveThatDoesNotOpenIsReported) {
     }
 }
 
-TEST_F(PersonalAudioTest, ABadClipEndsLoadingWithItsIdAndKeepsWhatArrived) {
+TEST_F(PersonalAudioTest, ABadClipIsReportedOnceAndTheOthersStillLoadAndPlay) {
     struct Case {
         const char* name;
         std::shared_ptr<FakeClip> clip;
@@ -192,23 +194,47 @@ TEST_F(PersonalAudioTest, ABadClipEndsLoadingWithItsIdAndKeepsWhatArrived) {
         Platform::Routine step = bank.Prepare();
         opener.Arrive(bad);
         step.Step();
-        bad->Finish("click", std::make_shared<FakeClip>("click", 0.1));
         bad->Finish("deal", c.clip);
-        bad->FinishAll();
-        step.Step();
+        for (int frame = 0; frame < 20 && !step.Done(); ++frame) {
+            bad->FinishAll(0.1);
+            step.Step();
+        }
         EXPECT_TRUE(step.Done());
         EXPECT_THAT(said, ElementsAre("个人音频载入失败：deal"));
-        EXPECT_EQ(bad->Requested.size(), 32u);
+        EXPECT_EQ(bad->Requested.size(), 164u);
         EXPECT_FALSE(bank.Ready());
+        EXPECT_TRUE(bank.Finished());
 
-        // What loaded before the failure still plays; a missing effect is
-        // not reported, since loading never finished.
+        // The cue without its clip is passed over, without a second notice,
+        // and the table's audio falls idle again.
         Played();
-        bank.Effect("click");
+        bank.Sequence({{"", "deal"}, {"voices/male/order", "click"}});
+        for (int frame = 0; frame < 3; ++frame) {
+            bank.Tick();
+        }
+        EXPECT_THAT(Played(),
+                    ElementsAre("voice play voices/male/order", "sequenceEffect play click"));
+        clock.Now += 0.2;
+        bank.Tick();
+        EXPECT_FALSE(bank.AudioBusy());
         bank.Effect("deal");
-        EXPECT_THAT(Played(), ElementsAre("effect once click"));
         EXPECT_EQ(said.size(), 1u);
     }
+}
+
+TEST_F(PersonalAudioTest, CuesWaitForClipsOnlyWhileLoadingGoesOn) {
+    Start();
+    store.Arrive(archive);
+    Frame();
+    audio->Sequence({{"voices/female/order", ""}});
+    Frame();
+    EXPECT_TRUE(audio->AudioBusy());
+    EXPECT_TRUE(Played().empty());
+    for (int frame = 0; frame < 20 && !audio->Ready(); ++frame) {
+        archive->FinishAll(0.5);
+        Frame();
+    }
+    EXPECT_THAT(Played(), ElementsAre("voice play voices/female/order"));
 }
 
 TEST_F(PersonalAudioTest, ClipDataStillLoadingIsAwaitedFrameByFrame) {
@@ -241,7 +267,13 @@ TEST_F(PersonalAudioTest, ClipDataThatFailsToLoadIsReported) {
     broken->State = Platform::ClipData::Failed;
     Frame();
     EXPECT_THAT(reports, ElementsAre("个人音频载入失败：click"));
+    for (int frame = 0; frame < 20 && !loading->Done(); ++frame) {
+        archive->FinishAll();
+        Frame();
+    }
     EXPECT_TRUE(loading->Done());
+    EXPECT_FALSE(audio->Ready());
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST_F(PersonalAudioTest, MusicAskedForDuringLoadingStartsWhenItsTrackArrives) {

@@ -351,6 +351,7 @@ class BrokenAudio : public Platform::AudioDevice {
     std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback) override {
         throw std::runtime_error("no sound device");
     }
+    bool Heard() const override { return false; }
     std::shared_ptr<Platform::AudioClip> CreateClip(std::string, int, int,
                                                     std::vector<float>) override {
         throw std::runtime_error("no sound device");

@@ -76,6 +76,7 @@ class RecordingAudio : public Platform::AudioDevice {
                                                     std::vector<float> samples) override {
         return inner.CreateClip(std::move(name), channels, rate, std::move(samples));
     }
+    bool Heard() const override { return true; }
 
     std::vector<Played> Plays;
     int Stops = 0;
