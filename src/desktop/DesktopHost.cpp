@@ -27,6 +27,8 @@ void DesktopHost::Call(const std::string& method,
                        const std::vector<Platform::HostArgument>& arguments) {
     if (method == "speakTable" || method == "narrateXiangqi") {
         voice.Say(Text(arguments));
+    } else if (method == "noteTable") {
+        voice.Note(Text(arguments));
     } else if (method == "stopTableSpeech") {
         voice.Stop();
     } else if (method == "showTableMenu") {

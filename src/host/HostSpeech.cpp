@@ -10,6 +10,10 @@ void HostSpeech::Speak(const std::string& text) {
     host.Call("speakTable", {text});
 }
 
+void HostSpeech::Note(const std::string& text) {
+    host.Call("noteTable", {text});
+}
+
 void HostSpeech::Narrate(const std::string& text) {
     host.Call("narrateXiangqi", {text});
 }

@@ -17,6 +17,8 @@ class HostSpeech {
 
     void Connect();
     void Speak(const std::string& text);
+    // A sentence telling one action, for the host's transcript ("noteTable").
+    void Note(const std::string& text);
     void Narrate(const std::string& text);
     void Engine(const std::string& request);
     // Throws Platform::HostError from a host without the analysis request.

@@ -124,7 +124,8 @@ TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResu
     };
     for (int step = 0; step < 600 && result.empty(); ++step) {
         hear(Advance(0.5));
-        if (lastTurn.ends_with("轮到你叫地主。") || lastTurn.ends_with("轮到你选择加倍。")) {
+        if (lastTurn.ends_with("轮到你叫地主，不叫地主。") ||
+            lastTurn.ends_with("轮到你选择加倍，不加倍。")) {
             lastTurn.clear();
             hear(Say({"confirm"}));  // the first option: no bid, no double
         } else if (lastTurn.ends_with("轮到你出牌。")) {

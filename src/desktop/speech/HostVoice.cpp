@@ -1,5 +1,6 @@
 #include "desktop/speech/HostVoice.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/Utf8.h"
@@ -10,10 +11,10 @@ namespace SorrelDesktop::Desktop {
 namespace {
 
 // Said once each on the terminal, the reason in between.
-const char* const kNoDispatcher = "无法连接speech-dispatcher";
-const char* const kToEspeak = "，改用espeak-ng朗读。";
-const char* const kNoEspeak = "无法运行espeak-ng";
-const char* const kToText = "，只显示文字。";
+const std::string kNoDispatcher = "无法连接speech-dispatcher";
+const std::string kToEspeak = "，改用espeak-ng朗读。";
+const std::string kNoEspeak = "无法运行espeak-ng";
+const std::string kToText = "，只显示文字。";
 
 }  // namespace
 
@@ -40,11 +41,15 @@ void HostVoice::Lost(const SpeechError& error) {
     const SpeechChoice failed = std::exchange(current, SpeechChoice::None);
     const std::string reason = "（" + Printable(error.what()) + "）";
     if (failed == SpeechChoice::SpeechDispatcher) {
-        out << kNoDispatcher << reason << kToEspeak << '\n' << std::flush;
+        Print(kNoDispatcher + reason + kToEspeak);
         Open(SpeechChoice::Espeak);
     } else if (failed == SpeechChoice::Espeak) {
-        out << kNoEspeak << reason << kToText << '\n' << std::flush;
+        Print(kNoEspeak + reason + kToText);
     }
+}
+
+void HostVoice::Print(const std::string& line) {
+    out << line << '\n' << std::flush;
 }
 
 void HostVoice::Say(const std::string& text) {
@@ -52,7 +57,28 @@ void HostVoice::Say(const std::string& text) {
     if (line.empty()) {
         return;
     }
-    out << line << '\n' << std::flush;
+    const auto noted = std::find(unsaidNotes.begin(), unsaidNotes.end(), line);
+    if (noted != unsaidNotes.end()) {
+        unsaidNotes.erase(noted);
+    } else {
+        Print(line);
+    }
+    Speak(line);
+}
+
+void HostVoice::Note(const std::string& text) {
+    const std::string line = Printable(text);
+    if (line.empty()) {
+        return;
+    }
+    Print(line);
+    unsaidNotes.push_back(line);
+    if (unsaidNotes.size() > KeptNotes) {
+        unsaidNotes.pop_front();
+    }
+}
+
+void HostVoice::Speak(const std::string& line) {
     while (engine) {
         try {
             engine->Say(line);

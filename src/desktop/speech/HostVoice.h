@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -21,6 +22,9 @@ class HostVoice {
     HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak = {});
 
     void Say(const std::string& text);
+    // A sentence telling one action at the table: printed now, and spoken
+    // only when the table says it too, which then prints nothing more.
+    void Note(const std::string& text);
     // Cuts off what is speaking and drops what waits.
     void Stop();
     // Once per frame.
@@ -31,13 +35,20 @@ class HostVoice {
     static std::string Printable(std::string_view text);
 
   private:
+    // Notes printed but not yet said; older ones the table will not say.
+    static constexpr std::size_t KeptNotes = 32;
+
     void Open(SpeechChoice choice);
     void Lost(const SpeechError& error);
+    // Every line the host shows passes here.
+    void Print(const std::string& line);
+    void Speak(const std::string& line);
 
     std::ostream& out;
     EspeakSettings espeakSettings;
     SpeechChoice current = SpeechChoice::None;
     std::unique_ptr<SpeechOutput> engine;
+    std::deque<std::string> unsaidNotes;
 };
 
 }  // namespace SorrelDesktop::Desktop

@@ -6,6 +6,7 @@
 
 #include "base/Utf16.h"
 #include "doudizhu/audio/AudioPlan.h"
+#include "doudizhu/controller/ActionSentences.h"
 
 namespace SorrelDesktop {
 
@@ -31,9 +32,15 @@ bool TableController::CardBrowsingAvailable() const {
 // --- Speaking -------------------------------------------------------------
 
 void TableController::Say(const std::string& text) {
+    Queue(text, false);
+}
+
+// Behind sounds still playing, and behind sentences already waiting, so
+// nothing is said out of turn or lost to a later one.
+void TableController::Queue(const std::string& text, bool noted) {
     Notice = text;
-    if (AudioBusy && AudioBusy()) {
-        pendingAnnouncement = text;
+    if (!waiting.empty() || (AudioBusy && AudioBusy())) {
+        waiting.push_back({text, noted});
         return;
     }
     if (Speak) {
@@ -41,12 +48,88 @@ void TableController::Say(const std::string& text) {
     }
 }
 
+void TableController::SpeakWaiting(double now) {
+    bool spoke = false;
+    while (!waiting.empty() && !(AudioBusy && AudioBusy())) {
+        const std::string text = std::move(waiting.front().text);
+        waiting.pop_front();
+        spoke = true;
+        if (Speak) {
+            Speak(text);
+        }
+    }
+    // A computer seat gives the last of them time to be heard.
+    if (spoke && waiting.empty() && NextComputer != Never) {
+        NextComputer = std::max(NextComputer, now + 0.8);
+    }
+}
+
+void TableController::CutSpeech() {
+    for (const Waiting& cut : std::exchange(waiting, {})) {
+        if (!cut.noted && Note) {
+            Note(cut.text);
+        }
+    }
+    if (StopSpeech) {
+        StopSpeech();
+    }
+}
+
+void TableController::SayAll(const std::vector<Waiting>& parts) {
+    std::string joined;
+    for (const Waiting& part : parts) {
+        if (!part.noted) {
+            joined += part.text;
+            continue;
+        }
+        if (!joined.empty()) {
+            Queue(std::exchange(joined, std::string()), false);
+        }
+        Queue(part.text, true);
+    }
+    if (!joined.empty()) {
+        Queue(joined, false);
+    }
+}
+
+bool TableController::VoicesCarry() const {
+    // Online, two seats of one voice would sound alike.
+    return EffectsEnabled && !(VoicesUnheard && VoicesUnheard()) &&
+           !(Online && Game.voices[1] == Game.voices[2]);
+}
+
+void TableController::TellAction(const DoudizhuGame::Action& action, std::vector<Waiting>& told) {
+    const bool carried = VoicesCarry();
+    for (const ActionSentences::Line& line : ActionSentences::Of(Game, action)) {
+        if (Note) {
+            Note(line.Text);
+        }
+        if (!line.Voiced || !carried) {
+            told.push_back({line.Text, true});
+        }
+    }
+}
+
+std::string TableController::TurnSentence() const {
+    if (!ChoicePhase() || Game.turn != 0 || ChoiceHandBrowsing()) {
+        return Game.briefTurn();
+    }
+    const std::vector<int> options = Game.choiceOptions();
+    if (options.empty()) {
+        return Game.briefTurn();
+    }
+    const int chosen = options[static_cast<std::size_t>(
+        std::clamp(BidIndex, 0, static_cast<int>(options.size()) - 1))];
+    return std::string(Game.phase == DoudizhuGame::BID ? "轮到你叫地主，" : "轮到你选择加倍，") +
+           Game.choiceLabel(chosen) + "。";
+}
+
 void TableController::Feedback(const std::string& text) {
     Notice = text;
-    // The queued "your turn" line would only repeat what the player is already doing.
-    if (Game.phase == DoudizhuGame::PLAY && Game.turn == 0 &&
-        pendingAnnouncement == Game.briefTurn()) {
-        pendingAnnouncement.clear();
+    // The waiting "your turn" line would only repeat what the player is already doing.
+    if (Game.phase == DoudizhuGame::PLAY && Game.turn == 0) {
+        const std::string turn = Game.briefTurn();
+        std::erase_if(waiting, [&turn](const Waiting& w) { return w.text == turn; });
     }
     if (Speak) {
         Speak(text);
@@ -166,11 +249,9 @@ void TableController::Command(const std::string& command, double now) {
         EffectsEnabled = !EffectsEnabled;
         if (EffectsEnabled) {
             Click();
-        } else {
-            if (StopEffects) {
-                StopEffects();
-            }
-            pendingAnnouncement.clear();
+        } else if (StopEffects) {
+            // What waited for the sounds is said now rather than dropped.
+            StopEffects();
         }
         Announce(std::string("音效") + (EffectsEnabled ? "已开启" : "已关闭"), now);
         return;
@@ -189,7 +270,7 @@ void TableController::Command(const std::string& command, double now) {
     }
 
     if (command == "turn") {
-        Announce(Game.briefTurn(), now);
+        Announce(TurnSentence(), now);
         return;
     }
     if (command == "lastplay") {
@@ -270,6 +351,7 @@ void TableController::PlayingWord(const std::string& command, double now) {
             CoinAction("start", now, 0, std::nullopt);
             return;
         }
+        CutSpeech();
         Click();
         Game.start();
         BidIndex = 0;
@@ -331,14 +413,13 @@ void TableController::PlayingWord(const std::string& command, double now) {
         CoinAction("play", now, 0, Game.selected);
         return;
     }
-    if (choice) {
-        Act(Game.choose(0, chosen), now, false);
-    } else {
-        // play() clears the selection it is handed, so hand it a copy.
-        const DoudizhuGame::Cards cards = Game.selected;
-        Act(Game.play(0, cards), now, false);
+    // play() clears the selection it is handed, so hand it a copy.
+    const DoudizhuGame::Cards cards = Game.selected;
+    const std::string refusal = choice ? Game.choose(0, chosen) : Game.play(0, cards);
+    if (refusal.empty()) {
+        CutSpeech();
     }
-    return;
+    Act(refusal, now, false);
 }
 
 // --- Turn flow ------------------------------------------------------------
@@ -352,7 +433,7 @@ void TableController::Act(const std::string& error, double now, bool newGame) {
     }
 
     const std::string effect = std::exchange(Game.effect, std::string());
-    const bool landlordChosen = effect == "landlord";
+    const std::optional<DoudizhuGame::Action> action = std::exchange(Game.action, std::nullopt);
     const int tableType = Game.target ? Game.target->type : 0;
     if (effect == "bomb" ||
         ((effect == "win" || effect == "lose") &&
@@ -366,10 +447,6 @@ void TableController::Act(const std::string& error, double now, bool newGame) {
     }
 
     NextComputer = Never;
-    pendingAnnouncement.clear();
-    if (StopSpeech) {
-        StopSpeech();
-    }
 
     const std::vector<std::string> cues = std::exchange(Game.voiceCues, {});
     const int multiplier = Game.multiplier();
@@ -380,29 +457,37 @@ void TableController::Act(const std::string& error, double now, bool newGame) {
         Sequence(plan);
     }
 
-    std::string sentence = Game.briefTurn();
+    std::vector<Waiting> told;
+    if (action) {
+        TellAction(*action, told);
+    }
+    std::string sentence = TurnSentence();
     if (newGame) {
         sentence = Game.name(1) + "，" + Game.name(2) + "。" + sentence;
-    }
-    if (landlordChosen) {
-        sentence = DoudizhuGame::seat(Game.landlord) + "是地主。" + sentence;
     }
     if (Game.phase == DoudizhuGame::END) {
         const bool won = (Game.winner == Game.landlord) != (Game.landlord != 0);
         sentence = std::string("你") + (won ? "赢了" : "输了") + "。";
         if (CoinTransport) {
-            const std::int64_t magnitude = CoinDelta < 0 ? -CoinDelta : CoinDelta;
-            sentence += std::string(CoinDelta < 0 ? "扣除" : "获得") + std::to_string(magnitude) +
-                        "金币，余额" + std::to_string(CoinBalance) + "金币。";
+            sentence += CoinChange();
         }
         sentence += RestartPrompt();
     }
+    told.push_back({sentence, false});
 
-    Say(sentence);
+    SayAll(told);
     if (Music) {
         Music(MusicEnabled ? Track : std::string());
     }
     Schedule(now, false);
+}
+
+std::string TableController::CoinChange() const {
+    // Through unsigned arithmetic: the magnitude of the lowest int64 has no int64.
+    const std::uint64_t magnitude = CoinDelta < 0 ? 0 - static_cast<std::uint64_t>(CoinDelta)
+                                                  : static_cast<std::uint64_t>(CoinDelta);
+    return std::string(CoinDelta < 0 ? "扣除" : "获得") + std::to_string(magnitude) + "金币，余额" +
+           std::to_string(CoinBalance) + "金币。";
 }
 
 void TableController::Schedule(double now, bool query) {
@@ -435,11 +520,13 @@ void TableController::Tick(double now) {
     UpdatePreviewClock(now);
     OnlineTick(now);
 
-    if (!Active || Help || Closed || CoinBusy || CoinRetry) {
+    if (!Active || Help || Closed) {
         return;
     }
-    if (!pendingAnnouncement.empty() && !(AudioBusy && AudioBusy())) {
-        Say(std::exchange(pendingAnnouncement, std::string()));
+    // Speaking never waits for the coin service.
+    SpeakWaiting(now);
+    if (CoinBusy || CoinRetry) {
+        return;
     }
     if (Game.phase == DoudizhuGame::PREVIEW) {
         if (!Online && CoinTransport && now >= previewDeadline) {
@@ -447,7 +534,8 @@ void TableController::Tick(double now) {
         }
         return;
     }
-    if (now < NextComputer) {
+    // No seat moves before what the last one did has been said.
+    if (!waiting.empty() || now < NextComputer) {
         return;
     }
     NextComputer = Never;
@@ -480,10 +568,7 @@ void TableController::LeaveTable() {
 void TableController::Pause() {
     Active = false;
     NextComputer = Never;
-    pendingAnnouncement.clear();
-    if (StopSpeech) {
-        StopSpeech();
-    }
+    CutSpeech();
     if (StopEffects) {
         StopEffects();
     }
@@ -510,7 +595,7 @@ void TableController::Resume(double now) {
     } else if (Game.phase == DoudizhuGame::IDLE) {
         sentence += StartPrompt();
     } else {
-        sentence += Game.briefTurn();
+        sentence += TurnSentence();
     }
     Announce(sentence, now);
 }
@@ -520,6 +605,7 @@ void TableController::SubmitPass(double now) {
         if (CoinTransport) {
             CoinAction("pass", now, 0, std::nullopt);
         } else {
+            CutSpeech();
             Act(Game.pass(0), now, false);
         }
         return;

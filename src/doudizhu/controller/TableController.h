@@ -50,6 +50,8 @@ class TableController {
     bool OnlinePolling() const;
     // "第" + the table number in Chinese numerals + "桌" + who sits there.
     static std::string TableLabel(const LobbyTable& t);
+    // A player's name as the table says it: a blank one reads "玩家".
+    static std::string ShownName(const std::string& nickname);
 
     // Help pages and the fixed prompts, in touch or keyboard wording.
     std::string VisualInstructions() const;
@@ -121,6 +123,12 @@ class TableController {
     std::function<void()> OpenMenu = [] {};
     std::function<void()> StopSpeech = [] {};
     std::function<void()> StopEffects = [] {};
+    // Hands a sentence that tells one seat's action to the host's transcript;
+    // it is spoken only when it also goes to Speak.
+    std::function<void(const std::string&)> Note = [](const std::string&) {};
+    // True when the seats' voice clips cannot be heard (no archive, a clip
+    // that failed to load, no sound device), so actions must be said.
+    std::function<bool()> VoicesUnheard = [] { return false; };
     bool Active = false;
     bool Help = false;
     bool Closed = false;
@@ -141,7 +149,12 @@ class TableController {
     std::string Track = "welcome";
 
   private:
-    std::string pendingAnnouncement;
+    // Sentences waiting for the audio to fall idle, spoken in order.
+    struct Waiting {
+        std::string text;
+        bool noted = false;
+    };
+    std::deque<Waiting> waiting;
     int lastMultiplier;
     bool welcomed = false;
 
@@ -160,6 +173,20 @@ class TableController {
     friend struct TableControllerTestAccess;
 
     // Speaking and sounds.
+    void Queue(const std::string& text, bool noted);
+    void SpeakWaiting(double now);
+    // Cuts speech short (the player's own move, pausing, help, leaving);
+    // what was still waiting goes to the transcript unspoken.
+    void CutSpeech();
+    bool VoicesCarry() const;
+    // Notes each sentence of the action at once and adds to `told` those its
+    // clip will not say.
+    void TellAction(const DoudizhuGame::Action& action, std::vector<Waiting>& told);
+    // Says the parts in order: a noted sentence on its own, so the host can
+    // match it with its note; the others joined.
+    void SayAll(const std::vector<Waiting>& parts);
+    // Whose turn it is; on the player's own choice, with the option under the cursor.
+    std::string TurnSentence() const;
     void Feedback(const std::string& text);
     void Local(const std::string& text, double now);
     void Click();
@@ -168,6 +195,8 @@ class TableController {
 
     // Turn flow.
     void Act(const std::string& error, double now, bool newGame);
+    // "获得" or "扣除", the change and the balance, for the result.
+    std::string CoinChange() const;
     void Schedule(double now, bool query);
     void SubmitPass(double now);
     bool CanPlaySelection() const;
@@ -216,7 +245,7 @@ class TableController {
     void OnlineUnseated(bool polling, std::size_t oldTableCount, int oldTableId);
     void OnlineFailure(const CoinReply& r, bool polling, double now);
     void AddOnlineAction(const CoinEvent& e, std::vector<AudioCue>& plan,
-                         std::vector<std::string>& text, bool automatic, int seq);
+                         std::vector<Waiting>& text, bool automatic, int seq);
 };
 
 }  // namespace SorrelDesktop

@@ -113,6 +113,7 @@ void TableController::UpdatePreviewClock(double now) {
 void TableController::ApplyOnlineState(const CoinState& g) {
     const bool sameHand = g.hand0.size() == Game.hands[0].size() &&
                           std::equal(g.hand0.begin(), g.hand0.end(), Game.hands[0].begin());
+    const bool sameChoice = Game.phase == g.phase && Game.turn == g.turn;
 
     Game.rulesVersion = 2;
     Game.baseScore = g.baseScore != 0 ? g.baseScore : 100;
@@ -134,7 +135,7 @@ void TableController::ApplyOnlineState(const CoinState& g) {
     Game.hands[1].fill(0);
     Game.hands[2].fill(0);
     for (std::size_t seat = 0; seat < Game.players.size() && seat < g.players.size(); ++seat) {
-        Game.players[seat] = g.players[seat];
+        Game.players[seat] = ShownName(g.players[seat]);
     }
 
     for (std::size_t seat = 0; seat < Game.voices.size(); ++seat) {
@@ -154,8 +155,10 @@ void TableController::ApplyOnlineState(const CoinState& g) {
         Game.cursor = Game.firstRank();
     }
     CoinDelta = g.deltas.empty() ? 0 : g.deltas[0];
+    // A new choice starts on its first option (不叫地主, 不加倍), never on the
+    // one the cursor held for an earlier choice.
     const int options = static_cast<int>(Game.choiceOptions().size());
-    BidIndex = std::max(0, std::min(BidIndex, options - 1));
+    BidIndex = sameChoice ? std::max(0, std::min(BidIndex, options - 1)) : 0;
     Game.effect.clear();
     Game.voiceCues.clear();
     Game.message = Game.phase == DoudizhuGame::END

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "doudizhu/controller/ActionSentences.h"
 #include "doudizhu/controller/CoinReplyRules.h"
 #include "doudizhu/controller/CoinRequestWriter.h"
 #include "doudizhu/controller/TableController.h"
@@ -29,10 +32,7 @@ void TableController::CoinAction(const std::string& kind, double now, int value,
     CoinRetry = false;
     NextComputer = Never;
     if (kind != "computer" && kind != "sync") {
-        pendingAnnouncement.clear();
-        if (StopSpeech) {
-            StopSpeech();
-        }
+        CutSpeech();
         Click();
     }
     CoinTransport(PendingCoinRequest);
@@ -123,6 +123,7 @@ void TableController::AcceptCoinReceipt(
         Game.start();
     } else if (reply.event) {
         const CoinEvent& event = *reply.event;
+        Game.action.reset();
         if (event.kind == "bid") {
             Game.bid(event.player, event.value);
         } else if (event.kind == "double") {
@@ -131,6 +132,10 @@ void TableController::AcceptCoinReceipt(
             Game.play(event.player, event.cards);
         } else if (event.kind == "pass") {
             Game.pass(event.player);
+        }
+        if (!Game.action) {
+            // Our copy of the round refused it; the service's word still stands.
+            Game.action = ActionSentences::FromEvent(event);
         }
     }
 
@@ -153,6 +158,11 @@ void TableController::AcceptCoinReceipt(
         Game.effect.clear();
         Game.voiceCues.clear();
         NextComputer = Never;
+        // Taken silently, yet still in the transcript.
+        if (const auto action = std::exchange(Game.action, std::nullopt)) {
+            std::vector<Waiting> unsaid;
+            TellAction(*action, unsaid);
+        }
         return;
     }
     const bool ownMove =

@@ -215,13 +215,10 @@ void TableController::OpenHelp() {
         HelpModeChanged(true);
     }
     NextComputer = Never;
-    pendingAnnouncement.clear();
     if (Music) {
         Music("");
     }
-    if (StopSpeech) {
-        StopSpeech();
-    }
+    CutSpeech();
     if (StopEffects) {
         StopEffects();
     }
@@ -252,19 +249,16 @@ void TableController::HelpCommand(const std::string& command, double now) {
 }
 
 void TableController::LeaveHelp(double now) {
-    if (StopSpeech) {
-        StopSpeech();
-    }
+    CutSpeech();
     Help = false;
     if (HelpModeChanged) {
         HelpModeChanged(false);
     }
-    pendingAnnouncement.clear();
     Click();
     if (Music) {
         Music(MusicEnabled ? Track : std::string());
     }
-    Say(LobbyVisible() ? LobbyPrompt() : Game.briefTurn());
+    Say(LobbyVisible() ? LobbyPrompt() : TurnSentence());
     Schedule(now, false);
 }
 

@@ -43,10 +43,6 @@ bool Blank(const std::string& text) {
     return true;
 }
 
-std::string SeatName(const LobbySeat& seat) {
-    return Blank(seat.nickname) ? std::string("玩家") : seat.nickname;
-}
-
 const LobbySeat* OccupiedSeat(const LobbyTable& table, std::size_t seat) {
     if (seat >= table.seats.size() || !table.seats[seat] || !table.seats[seat]->occupied) {
         return nullptr;
@@ -71,6 +67,10 @@ bool RoundRunning(int phase) {
 
 }  // namespace
 
+std::string TableController::ShownName(const std::string& nickname) {
+    return Blank(nickname) ? std::string("玩家") : nickname;
+}
+
 bool TableController::LobbyVisible() const {
     return !LobbyStage.empty();
 }
@@ -83,7 +83,7 @@ std::string TableController::TableLabel(const LobbyTable& t) {
     std::vector<std::string> names;
     for (std::size_t seat = 0; seat < t.seats.size(); ++seat) {
         if (const LobbySeat* occupant = OccupiedSeat(t, seat)) {
-            names.push_back(SeatName(*occupant));
+            names.push_back(ShownName(occupant->nickname));
         }
     }
     std::string label = "第" + TableNumber(t.id) + "桌";
@@ -106,7 +106,7 @@ std::string TableController::LobbySeatLabel(int seat) const {
     if (!occupant) {
         return label + "无人";
     }
-    return label + SeatName(*occupant) + (occupant->host ? "，房主" : "");
+    return label + ShownName(occupant->nickname) + (occupant->host ? "，房主" : "");
 }
 
 // The table being looked at before sitting down, or the one sat at.
@@ -119,13 +119,13 @@ std::string TableController::TableTitle() const {
     if (!table) {
         return title;
     }
-    // Names as the service sent them: the title lists who sits, the labels
-    // below it read each seat in full.
+    // The title lists who sits; the labels below it read each seat in full.
     std::string seats;
     bool anyone = false;
     for (std::size_t seat = 0; seat < table->seats.size(); ++seat) {
         if (const LobbySeat* occupant = OccupiedSeat(*table, seat)) {
-            seats += (anyone ? "；" : "") + occupant->nickname + (occupant->host ? "，房主" : "");
+            seats += (anyone ? "；" : "") + ShownName(occupant->nickname) +
+                     (occupant->host ? "，房主" : "");
             anyone = true;
         }
     }

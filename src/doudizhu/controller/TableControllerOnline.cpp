@@ -6,6 +6,7 @@
 
 #include "doudizhu/audio/AudioPlan.h"
 #include "doudizhu/audio/CardVoice.h"
+#include "doudizhu/controller/ActionSentences.h"
 #include "doudizhu/controller/CoinReplyRules.h"
 #include "doudizhu/controller/CoinRequestWriter.h"
 #include "doudizhu/controller/TableController.h"
@@ -22,12 +23,6 @@ bool Polls(const std::string& kind) {
 // the landlord lost.
 bool PlayerWon(int winner, int landlord) {
     return (winner == landlord) != (landlord != 0);
-}
-
-std::string Amount(std::int64_t value) {
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    return std::to_string(magnitude);
 }
 
 }  // namespace
@@ -54,10 +49,7 @@ void TableController::OnlineRequest(const std::string& kind, double now, int tab
     CoinRetry = false;
     NextComputer = Never;
     if (kind == "online.move" || kind == "online.start") {
-        pendingAnnouncement.clear();
-        if (StopSpeech) {
-            StopSpeech();
-        }
+        CutSpeech();
         Click();
     }
     nextOnlinePoll = now + PollDelay();
@@ -193,11 +185,12 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
     SyncChoiceHandBrowsing();
 
     std::vector<AudioCue> plan;
-    std::vector<std::string> text;
+    std::vector<Waiting> text;
     bool ownMove = false;
     bool eventsFinished = false;
     bool eventsRedealt = false;
     bool eventsCarryFeedback = false;
+    bool landlordTold = false;
     int toldUpTo = oldSequence;
     for (const std::optional<LobbyEvent>& event : r.events) {
         if (!announce || !event || event->seq <= oldSequence) {
@@ -209,16 +202,16 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
         }
         const std::string& kind = event->kind;
         if (kind == "sat") {
-            text.push_back(event->nickname + "坐下。");
+            text.push_back({ShownName(event->nickname) + "坐下。"});
             if (EffectsEnabled) {
                 plan.emplace_back("", "seat");
             }
         } else if (kind == "left") {
-            text.push_back(event->nickname + "离开牌桌。");
+            text.push_back({ShownName(event->nickname) + "离开牌桌。"});
         } else if (kind == "host") {
-            text.push_back(event->nickname + "成为房主。");
+            text.push_back({ShownName(event->nickname) + "成为房主。"});
         } else if (kind == "finished") {
-            text.push_back(event->reason + "。");
+            text.push_back({event->reason + "。"});
         } else if (kind == "action" && event->action && r.game &&
                    (event->roundId.empty() || event->roundId == RoundId)) {
             const CoinEvent& action = *event->action;
@@ -233,7 +226,16 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
             AddOnlineAction(action, plan, text, event->automatic, event->seq);
             eventsFinished = eventsFinished || action.finished;
             eventsRedealt = eventsRedealt || action.redeal;
+            landlordTold = landlordTold || action.landlordChosen;
         }
+    }
+    if (!fresh && changed && r.game && oldPhase == DoudizhuGame::BID && Game.landlord >= 0 &&
+        !landlordTold) {
+        // The state shows a landlord that no event named.
+        DoudizhuGame::Action chosen;
+        chosen.landlordChosen = true;
+        chosen.landlord = Game.landlord;
+        TellAction(chosen, text);
     }
     // Also past anything told beyond the reply's own count, so a later reply
     // that repeats it cannot tell it twice.
@@ -264,13 +266,13 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
             Sequence(AudioPlan::Create("deal", {}, false, false, 0));
         }
         if (!announce) {
-            text.push_back("已恢复第" + std::to_string(TableId) + "桌。");
+            text.push_back({"已恢复第" + std::to_string(TableId) + "桌。"});
         }
-        text.push_back(Game.name(1) + "，" + Game.name(2) + "。" + Game.briefTurn());
+        text.push_back({Game.name(1) + "，" + Game.name(2) + "。" + TurnSentence()});
     } else if (r.game && r.game->phase == DoudizhuGame::END &&
                (fresh || oldPhase != DoudizhuGame::END)) {
         if (Game.winner < 0) {
-            text.push_back("本局未确定地主，金币不变。");
+            text.push_back({"本局未确定地主，金币不变。"});
         } else {
             const bool won = PlayerWon(Game.winner, Game.landlord);
             // The finishing event already played the result.
@@ -282,29 +284,24 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
                 result.emplace_back("", won ? "win" : "lose");
                 Sequence(result);
             }
-            text.push_back(std::string("你") + (won ? "赢了" : "输了") + "。" +
-                           (CoinDelta < 0 ? "扣除" : "获得") + Amount(CoinDelta) + "金币，余额" +
-                           std::to_string(CoinBalance) + "金币。");
+            text.push_back({std::string("你") + (won ? "赢了" : "输了") + "。" + CoinChange()});
         }
-        text.push_back(RestartPrompt());
-        // On the first seat entry, so that "confirm" does not start at once.
-        LobbyIndex = 2;
+        text.push_back({RestartPrompt()});
+        // On the first seat entry, so that "confirm" does not start at once;
+        // a leave dialog keeps its cursor on staying.
+        if (LobbyStage == "waiting") {
+            LobbyIndex = 2;
+        }
     } else if (r.game && changed) {
-        text.push_back(Game.briefTurn());
+        text.push_back({TurnSentence()});
     }
     if (tableChanged) {
-        text.push_back(IsHost ? "你是房主，三人坐齐后选择开始游戏。" : "等待房主开始游戏。");
+        text.push_back({IsHost ? "你是房主，三人坐齐后选择开始游戏。" : "等待房主开始游戏。"});
     }
     if (changed && Music) {
         Music(MusicEnabled ? Track : std::string());
     }
-    if (!text.empty()) {
-        std::string sentence;
-        for (const std::string& part : text) {
-            sentence += part;
-        }
-        Say(sentence);
-    }
+    SayAll(text);
 }
 
 void TableController::OnlineUnseated(bool polling, std::size_t oldTableCount, int oldTableId) {
@@ -355,13 +352,14 @@ void TableController::OnlineFailure(const CoinReply& r, bool polling, double now
 }
 
 void TableController::AddOnlineAction(const CoinEvent& e, std::vector<AudioCue>& plan,
-                                      std::vector<std::string>& text, bool automatic, int seq) {
+                                      std::vector<Waiting>& text, bool automatic, int seq) {
     if (e.player < 0 || e.player > 2) {
         return;
     }
     const std::string& voice = Game.voices[static_cast<std::size_t>(e.player)];
     std::vector<std::string> clips;
     std::string effect = "click";
+    const std::optional<DoudizhuGame::Move> reading = ActionSentences::ReadingOf(e);
     if (e.kind == "bid") {
         clips = CardVoice::WithVoice(voice, {e.value != 0 ? "order" : "noorder"});
     } else if (e.kind == "double") {
@@ -372,41 +370,27 @@ void TableController::AddOnlineAction(const CoinEvent& e, std::vector<AudioCue>&
                           CardVoice::Passes.size();
         clips = CardVoice::WithVoice(voice, {CardVoice::Passes[pick]});
         effect = "put";
-    } else if (e.kind == "play" && !e.cards.empty()) {
-        const std::vector<DoudizhuGame::Move> readings = DoudizhuGame::classify(e.cards);
-        if (!readings.empty()) {
-            const DoudizhuGame::Move* reading = &readings.front();
-            if (e.move) {
-                const auto same = std::find_if(
-                    readings.begin(), readings.end(), [&e](const DoudizhuGame::Move& m) {
-                        return m.type == e.move->type && m.high == e.move->high &&
-                               m.span == e.move->span;
-                    });
-                if (same != readings.end()) {
-                    reading = &*same;
-                }
-            }
-            clips = CardVoice::Play(voice, *reading, e.remaining);
-            if (reading->type == DoudizhuGame::BOMB || reading->type == DoudizhuGame::ROCKET) {
-                effect = "bomb";
-                Track = "exciting";
-            } else {
-                effect = "play";
-            }
+    } else if (reading) {
+        clips = CardVoice::Play(voice, *reading, e.remaining);
+        if (reading->type == DoudizhuGame::BOMB || reading->type == DoudizhuGame::ROCKET) {
+            effect = "bomb";
+            Track = "exciting";
+        } else {
+            effect = "play";
         }
     }
     if (e.redeal) {
         Track = "normal";
         effect = "deal";
     } else if (e.landlordChosen) {
-        text.push_back(DoudizhuGame::seat(e.landlord) + "是地主。");
         effect = "landlord";
     }
     if (e.finished && e.winner >= 0) {
         effect = PlayerWon(e.winner, e.landlord) ? "win" : "lose";
     }
+    TellAction(ActionSentences::FromEvent(e), text);
     if (automatic) {
-        text.push_back("超时托管。");
+        text.push_back({DoudizhuGame::seat(e.player) + "超时托管。", false});
     }
     if (EffectsEnabled) {
         const std::vector<AudioCue> cues = AudioPlan::Create(effect, clips, e.multiplierIncreased,

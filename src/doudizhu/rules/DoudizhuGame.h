@@ -58,6 +58,19 @@ class DoudizhuGame {
         std::string describe() const;
     };
 
+    // What a seat did in the last taken action, for the table to tell.
+    struct Action {
+        int player = -1;
+        std::string kind;  // "bid", "double", "play" or "pass"
+        int value = 0;     // the bid; 1 for a double
+        Cards cards{};     // what was played
+        std::optional<Move> move;
+        int left = 0;  // cards the seat holds afterwards
+        bool redeal = false;
+        bool landlordChosen = false;
+        int landlord = -1;
+    };
+
     explicit DoudizhuGame(std::int64_t seed);
 
     // Card model. Spans accept any length so that outside input (a vector of
@@ -138,6 +151,7 @@ class DoudizhuGame {
     std::array<std::string, 3> voices;
     std::array<std::string, 3> players;
     std::vector<std::string> voiceCues;
+    std::optional<Action> action;
     std::array<int, 3> doubleChoices{-1, -1, -1};
     int doubleCount = 0;
     std::array<int, 3> playCounts{};

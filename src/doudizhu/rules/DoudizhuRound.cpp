@@ -35,6 +35,8 @@ void DoudizhuGame::chooseCompanions() {
     const std::string previous2 = players[2];
     for (int seat = 0; seat < Seats; ++seat)
         voices[seat] = draw(2) != 0 ? "female" : "male";
+    // The other two seats never share a voice, so their clips tell them apart.
+    voices[2] = voices[1] == "male" ? "female" : "male";
     for (int seat = 1; seat < Seats; ++seat) {
         const auto& names = voices[seat] == "male" ? MaleNames : FemaleNames;
         std::vector<std::string> kept;
@@ -54,6 +56,7 @@ void DoudizhuGame::start() {
         chooseCompanions();
 
     voiceCues.clear();
+    action.reset();
     doubleChoices.fill(-1);
     doubleCount = 0;
     playCounts.fill(0);
@@ -124,6 +127,7 @@ std::string DoudizhuGame::bid(int player, int value) {
         start();
         voiceCues = CardVoice::WithVoice(voices[player], clip);
         message = announcement + "本轮无人抢地主，重新发牌。" + name(turn) + "先叫分。";
+        action = Action{player, "bid", value, {}, std::nullopt, handCount(player), true, false, -1};
         return "";
     } else {
         landlord = turn = bidder;
@@ -136,6 +140,8 @@ std::string DoudizhuGame::bid(int player, int value) {
         effect = "landlord";
     }
     voiceCues = CardVoice::WithVoice(voices[player], clip);
+    action = Action{player, "bid",         value,   {}, std::nullopt, handCount(player),
+                    false,  landlord >= 0, landlord};
     return "";
 }
 
@@ -172,6 +178,8 @@ std::string DoudizhuGame::chooseDouble(int player, int value) {
         turn = nextSeat(turn);
     }
     message = name(player) + (value == 1 ? "加倍。" : "不加倍。") + scoreSummary() + briefTurn();
+    action = Action{player, "double", value,   {}, std::nullopt, handCount(player),
+                    false,  false,    landlord};
     return "";
 }
 
@@ -207,6 +215,7 @@ std::string DoudizhuGame::play(int player, std::span<const int> cards) {
 
     const int remaining = count(hands[player]);
     voiceCues = CardVoice::Play(voices[player], move, remaining);
+    action = Action{player, "play", 0, move.cards, move, remaining, false, false, landlord};
     playCounts[player] += 1;
     if (move.type == ROCKET)
         rocketCount += 1;
@@ -278,6 +287,7 @@ std::string DoudizhuGame::pass(int player) {
         passCount = 0;
     }
     voiceCues = CardVoice::WithVoice(voices[player], {CardVoice::Passes[draw(4)]});
+    action = Action{player, "pass", 0, {}, std::nullopt, handCount(player), false, false, landlord};
     message += turnPrompt();
     effect = "put";
     return "";
@@ -334,6 +344,7 @@ void DoudizhuGame::finishSession() {
     phase = IDLE;
     effect.clear();
     voiceCues.clear();
+    action.reset();
     doubleChoices.fill(-1);
     playCounts.fill(0);
     spring = false;

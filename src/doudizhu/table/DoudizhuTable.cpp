@@ -95,6 +95,9 @@ void DoudizhuTable::OnCreate() {
     table->VisualModeChanged = [&bridge](bool enabled) { bridge.VisualMode(enabled); };
     table->HelpModeChanged = [&bridge](bool enabled) { bridge.HelpMode(enabled); };
     table->Speak = [&bridge](const std::string& text) { bridge.Speak(text); };
+    table->Note = [&bridge](const std::string& text) { bridge.Note(text); };
+    // Until the bank is made, nothing would carry the seats' voices.
+    table->VoicesUnheard = [] { return true; };
     table->StopSpeech = [&bridge] { bridge.Stop(); };
     table->Exit = [&bridge] { bridge.Exit(); };
     table->OpenMenu = [&bridge] { bridge.Menu(); };
@@ -109,6 +112,8 @@ void DoudizhuTable::OnCreate() {
         table->StopEffects = [&audio] { audio.StopEffects(); };
         table->Sequence = [&audio](const std::vector<AudioCue>& cues) { audio.Sequence(cues); };
         table->AudioBusy = [&audio] { return audio.AudioBusy(); };
+        const Platform::AudioDevice& device = engine.Audio;
+        table->VoicesUnheard = [&audio, &device] { return !audio.Ready() || !device.Heard(); };
         StartRoutine(audio.Prepare());
     } catch (const std::exception&) {
         audioError = kResourcesFailed;

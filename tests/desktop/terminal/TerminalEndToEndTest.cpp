@@ -138,7 +138,8 @@ TEST_F(TerminalEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResul
         for (const std::string& line : lines) {
             if (line.starts_with("你赢了。") || line.starts_with("你输了。")) {
                 result = line;
-            } else if (line.ends_with("轮到你叫地主。") || line.ends_with("轮到你选择加倍。")) {
+            } else if (line.ends_with("轮到你叫地主，不叫地主。") ||
+                       line.ends_with("轮到你选择加倍，不加倍。")) {
                 sorrel->Type(kEnter);  // the first option: no bid, no double
             } else if (line.ends_with("轮到你出牌。")) {
                 if (!askedBottom) {

@@ -104,7 +104,7 @@ TEST_F(CoinRoundTest, TheStartReplyDealsNamesTheOpponentsAndKeepsTheRoundForTheN
     EXPECT_EQ(game->hands[0], Cards("3344"));
     EXPECT_EQ(game->hands[1], Cards("44556677889910JJQ"));
     EXPECT_NE(game->name(1) + game->name(2), oldNames);
-    EXPECT_EQ(Last(), game->name(1) + "，" + game->name(2) + "。轮到你叫地主。");
+    EXPECT_EQ(Last(), game->name(1) + "，" + game->name(2) + "。轮到你叫地主，不叫地主。");
     EXPECT_THAT(sequences, ElementsAre(ElementsAre(AudioCue("", "deal"), AudioCue("", "start"))));
     EXPECT_EQ(table->Track, "normal");
     EXPECT_EQ(music.back(), "normal");
@@ -185,9 +185,12 @@ TEST_F(CoinRoundTest, ABidRepliedWithALaterStateSoundsTheBidAndTellsTheState) {
                           .Landlord(0)
                           .Bid(0, 3)
                           .Hand(0, "345678910JQKA2xX3AA");
+    spoken.clear();
     Answer(Receipt(2, after, Event("bid", 0, 3)));
 
-    EXPECT_EQ(Last(), "你是地主。轮到你选择加倍。");
+    // The bid from the replayed event, the landlord and the turn from the state.
+    EXPECT_EQ(notes.back(), "你是地主，底牌：无。");
+    EXPECT_THAT(spoken, ElementsAre("你是地主，底牌：无。", "轮到你选择加倍，不加倍。"));
     ASSERT_EQ(sequences.size(), 1U);
     EXPECT_EQ(sequences[0].front(), AudioCue("voices/" + game->voices[0] + "/order", "landlord"));
     EXPECT_EQ(game->phase, DoudizhuGame::DOUBLE);
@@ -481,7 +484,7 @@ TEST_F(CoinRoundTest, ThePreviewClockNeverLengthensTheSameLook) {
     ASSERT_EQ(sent.back(), Request("sync", "id4", "r1", 1));
 
     Answer(Receipt(2, StateBuilder().Turn(0).Deal(2)));
-    EXPECT_EQ(Last(), "轮到你叫地主。");
+    EXPECT_EQ(Last(), "轮到你叫地主，不叫地主。");
     EXPECT_EQ(game->previewRemainingSeconds, 0);
 }
 
@@ -623,7 +626,10 @@ TEST_F(CoinRoundTest, AnOnlineStateIsMirroredWithItsVoices) {
     EXPECT_EQ(game->rulesVersion, 2);
     EXPECT_EQ(game->highBid, 2);
     EXPECT_EQ(game->selected, Cards("3"));  // the same hand keeps what is lifted
-    EXPECT_EQ(table->BidIndex, 1);          // options are now 0 and 3
+    EXPECT_EQ(table->BidIndex, 0);          // a new choice starts on 不叫地主
+    table->BidIndex = 3;
+    TableControllerTestAccess::ApplyOnlineState(*table, g);
+    EXPECT_EQ(table->BidIndex, 1);  // the same choice keeps its cursor; options are 0 and 3
     EXPECT_EQ(game->message, "轮到下家叫地主。");
     EXPECT_EQ(table->NextComputer, TableController::Never);
 

@@ -126,7 +126,8 @@ TEST_F(OnlineRepliesTest, ARestoredSeatTellsNoHistoryAndNamesTheTable) {
     Answer(WithEvents(RoundReply(4, OnlineState().Turn(0), 'a', 9),
                       {Acted(8, Event("bid", 2, 0), RoundKey('a')), Told(9, "sat", "阿明")}));
     EXPECT_EQ(table->LobbyStage, "");
-    EXPECT_EQ(Last(), "已恢复第3桌。下家阿明，上家小雨。轮到你叫地主。等待房主开始游戏。");
+    EXPECT_EQ(Last(),
+              "已恢复第3桌。下家阿明，上家小雨。轮到你叫地主，不叫地主。等待房主开始游戏。");
     EXPECT_THAT(sequences, IsEmpty());
     EXPECT_EQ(table->LobbyEventSeq, 9);
 
@@ -142,7 +143,7 @@ TEST_F(OnlineRepliesTest, AFreshDealIsDealtAndNamesTheOpponents) {
     Answer(RoundReply(2, OnlineState()));
     EXPECT_EQ(table->LobbyStage, "");
     EXPECT_THAT(sequences.back(), ElementsAre(Sound("deal"), Sound("start")));
-    EXPECT_EQ(Last(), "下家阿明，上家小雨。轮到你叫地主。");
+    EXPECT_EQ(Last(), "下家阿明，上家小雨。轮到你叫地主，不叫地主。");
     EXPECT_EQ(table->Track, "normal");
     EXPECT_EQ(music.back(), "normal");
 
@@ -183,7 +184,7 @@ TEST_F(OnlineRepliesTest, ChangedStatesTellWhoseTurnAndEachEventOnce) {
                     {Acted(1, Event("bid", 1, 1), RoundKey('a')),
                      Acted(2, Event("bid", 2, 0), RoundKey('a'))}));
     EXPECT_THAT(sequences.back(), ElementsAre(Voice("male/noorder", "click")));
-    EXPECT_EQ(Last(), "轮到你叫地主。");
+    EXPECT_EQ(Last(), "轮到你叫地主，不叫地主。");
 }
 
 struct ActionCase {
@@ -192,7 +193,8 @@ struct ActionCase {
     int seq;
     bool automatic;
     Cues cues;  // empty: nothing is played
-    std::string heard;
+    std::vector<std::string> noted;
+    std::vector<std::string> heard;  // everything spoken after the poll
 };
 
 CoinEvent With(CoinEvent event, const std::function<void(CoinEvent&)>& change) {
@@ -200,15 +202,51 @@ CoinEvent With(CoinEvent event, const std::function<void(CoinEvent&)>& change) {
     return event;
 }
 
-TEST_F(OnlineRepliesTest, EachActionIsVoicedBySeatAndKind) {
+TEST_F(OnlineRepliesTest, EachActionIsVoicedAndToldBySeatAndKind) {
     const std::string turn = "轮到上家出牌。";
     const std::vector<ActionCase> cases = {
-        {"bid", Event("bid", 1, 2), 1, false, {Voice("female/order", "click")}, turn},
-        {"no bid", Event("bid", 2, 0), 1, false, {Voice("male/noorder", "click")}, turn},
-        {"double", Event("double", 1, 1), 1, false, {Voice("female/jiabei1", "click")}, turn},
-        {"no double", Event("double", 2, 0), 1, false, {Voice("male/jiabei0", "click")}, turn},
-        {"pass 7", Event("pass", 1), 7, false, {Voice("female/buyao4", "put")}, turn},
-        {"pass 4", Event("pass", 1), 4, false, {Voice("female/buyao1", "put")}, turn},
+        {"bid",
+         Event("bid", 1, 2),
+         1,
+         false,
+         {Voice("female/order", "click")},
+         {"下家阿明叫地主，2分。"},
+         {turn}},
+        {"no bid",
+         Event("bid", 2, 0),
+         1,
+         false,
+         {Voice("male/noorder", "click")},
+         {"上家小雨不叫地主。"},
+         {turn}},
+        {"double",
+         Event("double", 1, 1),
+         1,
+         false,
+         {Voice("female/jiabei1", "click")},
+         {"下家阿明加倍。"},
+         {turn}},
+        {"no double",
+         Event("double", 2, 0),
+         1,
+         false,
+         {Voice("male/jiabei0", "click")},
+         {"上家小雨不加倍。"},
+         {turn}},
+        {"pass 7",
+         Event("pass", 1),
+         7,
+         false,
+         {Voice("female/buyao4", "put")},
+         {"下家不要。"},
+         {turn}},
+        {"pass 4",
+         Event("pass", 1),
+         4,
+         false,
+         {Voice("female/buyao1", "put")},
+         {"下家不要。"},
+         {turn}},
         {"triple with one",
          With(Event("play", 2, 0, "5557"),
               [](CoinEvent& e) {
@@ -219,24 +257,38 @@ TEST_F(OnlineRepliesTest, EachActionIsVoicedBySeatAndKind) {
          false,
          {Voice("male/305", "play"), Voice("male/daiyige"), Voice("male/107"),
           Voice("male/baojing2")},
-         turn},
+         {"上家小雨打出三带一，三个5，7。", "上家只剩两张牌。"},
+         {turn}},
         {"a move that matches no reading reads the first",
          With(Event("play", 2, 0, "5557"),
               [](CoinEvent& e) { e.move = Combination("5557", DoudizhuGame::PAIR, 2); }),
          1,
          false,
          {Voice("male/305", "play"), Voice("male/daiyige"), Voice("male/107")},
-         turn},
+         {"上家小雨打出三带一，三个5，7。"},
+         {turn}},
         {"bomb",
          With(Event("play", 1, 0, "4444"),
               [](CoinEvent& e) {
                   e.multiplierIncreased = true;
+                  e.remaining = 1;
                   e.move = Combination("4444", DoudizhuGame::BOMB, 1);
               }),
          1,
          false,
-         {Voice("female/404", "play"), Voice("female/zhadan", "bomb"), Sound("multiply")},
-         turn},
+         {Voice("female/404", "play"), Voice("female/zhadan", "bomb"), Voice("female/baojing1"),
+          Sound("multiply")},
+         {"下家阿明打出炸弹，四个4，公共倍率1倍。", "下家只剩一张牌。"},
+         // No clip says the multiplier.
+         {"下家阿明打出炸弹，四个4，公共倍率1倍。", turn}},
+        {"rocket",
+         With(Event("play", 2, 0, "xX"),
+              [](CoinEvent& e) { e.move = Combination("xX", DoudizhuGame::ROCKET, 14); }),
+         1,
+         false,
+         {Voice("male/wangzha", "bomb")},
+         {"上家小雨打出王炸，公共倍率1倍。"},
+         {"上家小雨打出王炸，公共倍率1倍。", turn}},
         {"four with two pairs, as the move says",
          With(Event("play", 1, 0, "33334444"),
               [](CoinEvent& e) { e.move = Combination("33334444", DoudizhuGame::FOUR_PAIR, 1); }),
@@ -244,22 +296,25 @@ TEST_F(OnlineRepliesTest, EachActionIsVoicedBySeatAndKind) {
          false,
          {Voice("female/404", "play"), Voice("female/daiyidui"), Voice("female/103"),
           Voice("female/daiyidui"), Voice("female/103")},
-         turn},
+         {"下家阿明打出四带两对，四个3，四个4。"},
+         {turn}},
         {"four with two pairs, first reading",
          Event("play", 1, 0, "33334444"),
          1,
          false,
          {Voice("female/403", "play"), Voice("female/daiyidui"), Voice("female/104"),
           Voice("female/daiyidui"), Voice("female/104")},
-         turn},
+         {"下家阿明打出四带两对，四个3，四个4。"},
+         {turn}},
         {"unreadable cards",
          With(Event("play", 1), [](CoinEvent& e) { e.cards = std::vector<std::int32_t>(15, 5); }),
          1,
          false,
          {Sound("click")},
-         turn},
-        {"other kind", Event("chat", 1), 1, false, {Sound("click")}, turn},
-        {"no such seat", Event("bid", 3, 1), 1, false, {}, turn},
+         {"下家阿明出牌。"},
+         {"下家阿明出牌。", turn}},
+        {"other kind", Event("chat", 1), 1, false, {Sound("click")}, {}, {turn}},
+        {"no such seat", Event("bid", 3, 1), 1, false, {}, {}, {turn}},
         {"landlord chosen",
          With(Event("bid", 1, 3),
               [](CoinEvent& e) {
@@ -269,13 +324,15 @@ TEST_F(OnlineRepliesTest, EachActionIsVoicedBySeatAndKind) {
          1,
          false,
          {Voice("female/order", "landlord")},
-         "下家是地主。" + turn},
+         {"下家阿明叫地主，3分。", "下家阿明是地主，底牌：无。"},
+         {"下家阿明是地主，底牌：无。", turn}},
         {"timed out",
          Event("pass", 2),
          5,
          true,
          {Voice("male/buyao2", "put")},
-         "超时托管。" + turn},
+         {"上家不要。"},
+         {"上家超时托管。" + turn}},
         {"finishing move",
          With(Event("play", 1, 0, "3"),
               [](CoinEvent& e) {
@@ -286,12 +343,15 @@ TEST_F(OnlineRepliesTest, EachActionIsVoicedBySeatAndKind) {
          1,
          false,
          {Voice("female/103", "play"), Sound("lose")},
-         turn},
+         {"下家阿明打出一张3。"},
+         {turn}},
     };
     for (const ActionCase& c : cases) {
         SCOPED_TRACE(c.name);
         Seated(Playing(1));
         const std::size_t played = sequences.size();
+        const std::size_t heard = spoken.size();
+        notes.clear();
         Poll(WithEvents(RoundReply(2, Playing(2), 'a', c.seq),
                         {Acted(c.seq, c.action, RoundKey('a'), c.automatic)}));
         if (c.cues.empty()) {
@@ -300,7 +360,36 @@ TEST_F(OnlineRepliesTest, EachActionIsVoicedBySeatAndKind) {
             ASSERT_EQ(sequences.size(), played + 1);
             EXPECT_EQ(sequences.back(), c.cues);
         }
-        EXPECT_EQ(Last(), c.heard);
+        EXPECT_EQ(notes, c.noted);
+        EXPECT_EQ(std::vector<std::string>(spoken.begin() + static_cast<long>(heard), spoken.end()),
+                  c.heard);
+    }
+}
+
+TEST_F(OnlineRepliesTest, ActionsAreSpokenWhenTheOtherSeatsShareAVoiceOrTheClipsAreUnheard) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> voices;
+        bool unheard;
+        bool effects;
+    };
+    for (const Case& c : {Case{"one voice for both", {"male", "female", "female"}, false, true},
+                          Case{"clips unheard", {"male", "female", "male"}, true, true},
+                          Case{"effects off", {"male", "female", "male"}, false, false}}) {
+        SCOPED_TRACE(c.name);
+        Testing::StateBuilder state = Playing(1);
+        state.state.voices = c.voices;
+        Seated(state);
+        unheard = c.unheard;
+        if (!c.effects) {
+            Do("effects");
+        }
+        const std::size_t heard = spoken.size();
+        Testing::StateBuilder after = Playing(2);
+        after.state.voices = c.voices;
+        Poll(WithEvents(RoundReply(2, after, 'a', 1), {Acted(1, Event("pass", 1), RoundKey('a'))}));
+        EXPECT_EQ(std::vector<std::string>(spoken.begin() + static_cast<long>(heard), spoken.end()),
+                  (std::vector<std::string>{"下家不要。", "轮到上家出牌。"}));
     }
 }
 

@@ -165,11 +165,12 @@ TEST(MusicStore, FailureIsSpokenAndTheSwitchStaysFlipped) {
     EXPECT_FALSE(table.MusicEnabled);
 }
 
-TEST_F(WordTest, EffectsSwitchSilencesEffectsAndDropsTheQueuedAnnouncement) {
+TEST_F(WordTest, EffectsSwitchSilencesEffectsAndSaysWhatWaitedForThem) {
     const auto seed = SeedWhere([](DoudizhuGame& g) { return g.turn != 0; });
     Deal(seed);
     busy = true;
     ComputerMoves();  // its announcement waits for the audio
+    const std::string waitingLine = table->Notice;
     const auto heard = spoken.size();
     const auto stops = effectStops;
     Do("effects");
@@ -177,8 +178,9 @@ TEST_F(WordTest, EffectsSwitchSilencesEffectsAndDropsTheQueuedAnnouncement) {
     EXPECT_EQ(effectStops, stops + 1);
     busy = false;
     TickAt(now + 0.01);
-    // Only the switch's own sentence, queued behind the audio, is heard.
-    ASSERT_EQ(spoken.size(), heard + 1);
+    // The waiting sentence is not lost; the switch's own sentence follows it.
+    ASSERT_EQ(spoken.size(), heard + 2);
+    EXPECT_EQ(spoken[heard], waitingLine);
     EXPECT_EQ(Last(), "音效已关闭");
 
     const auto sounds = effects.size();

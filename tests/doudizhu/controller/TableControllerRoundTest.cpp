@@ -58,14 +58,38 @@ TEST_F(LocalRoundTest, WholeRoundFromResumeToTheResultAndTheNextDeal) {
     EXPECT_EQ(Last(), game->name(1) + "，" + game->name(2) + "。" + game->briefTurn());
 }
 
-TEST_F(LocalRoundTest, LandlordIsNamedBeforeTheDoublingTurn) {
+TEST_F(LocalRoundTest, LandlordIsNamedWithTheBottomCardsBeforeTheDoublingTurn) {
+    Deal(SeedWhere([](DoudizhuGame& g) { return g.turn == 0; }));
+    Do("left");
+    const auto heard = spoken.size();
+    Do("confirm");
+    ASSERT_EQ(game->phase, DoudizhuGame::DOUBLE);
+    const std::string landlord =
+        "你是地主，底牌：" + DoudizhuGame::describeCards(game->bottom) + "。";
+    // The bid itself is in the clip; the landlord and the bottom cards are not.
+    EXPECT_THAT(notes, ElementsAre("你叫地主，3分。", landlord));
+    EXPECT_THAT(std::vector<std::string>(spoken.begin() + static_cast<long>(heard), spoken.end()),
+                ElementsAre(landlord, "轮到你选择加倍，不加倍。"));
+    ASSERT_FALSE(sequences.empty());
+    EXPECT_EQ(sequences.back().front().Effect, "landlord");
+}
+
+TEST_F(LocalRoundTest, TheDoublingChoiceStartsOnNoDoubleAndSaysSo) {
     Deal(SeedWhere([](DoudizhuGame& g) { return g.turn == 0; }));
     Do("left");
     Do("confirm");
     ASSERT_EQ(game->phase, DoudizhuGame::DOUBLE);
-    EXPECT_EQ(Last(), "你是地主。轮到你选择加倍。");
-    ASSERT_FALSE(sequences.empty());
-    EXPECT_EQ(sequences.back().front().Effect, "landlord");
+    EXPECT_EQ(table->BidIndex, 0);
+    Do("turn");
+    EXPECT_EQ(Last(), "轮到你选择加倍，不加倍。");
+    Do("right");
+    EXPECT_EQ(Last(), "加倍");
+    Do("turn");
+    EXPECT_EQ(Last(), "轮到你选择加倍，加倍。");
+    Do("left");
+    Do("confirm");
+    EXPECT_EQ(game->doubleChoices[0], 0);
+    EXPECT_EQ(notes.back(), "你不加倍。");
 }
 
 TEST_F(LocalRoundTest, ComputerSeatMovesEightTenthsAfterTheAnnouncement) {
@@ -111,30 +135,48 @@ TEST_F(LocalRoundTest, QuestionsPushTheComputerLaterAndBrowsingDoesNotBringItBac
     EXPECT_EQ(game->bidCount, 1);
 }
 
-TEST_F(LocalRoundTest, AnnouncementsWaitForTheAudioAndOnlyTheLatestIsSpoken) {
+TEST_F(LocalRoundTest, AnnouncementsWaitInOrderAndTheNextSeatWaitsForThem) {
     // Seats 1 and 2 both bid before the player.
     Deal(
         SeedWhere([](DoudizhuGame& g) { return g.turn == 1 && g.aiBid(1) < 3 && g.aiBid(2) < 3; }));
-    busy = true;
     const auto heard = spoken.size();
+    busy = true;
     ComputerMoves();
-    ComputerMoves();
+    // The bid is in the transcript at once; its clip tells it, the turn line waits.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], game->name(1) + DoudizhuGame::bidLabel(game->highBid) + "。");
     EXPECT_EQ(spoken.size(), heard);
-    EXPECT_EQ(table->Notice, game->briefTurn());
+    const double due = table->NextComputer;
+    ASSERT_NE(due, TableController::Never);
 
+    // Due, but the last sentence has not been heard: the next seat waits.
+    TickAt(due + 1);
+    EXPECT_EQ(game->bidCount, 1);
     // An answer to the player is spoken at once all the same.
-    Do("player0");
-    EXPECT_EQ(spoken.size(), heard);  // a question is an announcement too
     Do("bottom");
-    ASSERT_EQ(spoken.size(), heard + 1);
     EXPECT_EQ(Last(), "确定地主后才能查看底牌。");
+    EXPECT_EQ(spoken.size(), heard + 1);
 
     busy = false;
-    TickAt(now + 0.01);
+    const double spokenAt = now + 0.5;
+    TickAt(spokenAt);
     ASSERT_EQ(spoken.size(), heard + 2);
-    EXPECT_EQ(Last(), "你，身份未定，17张牌。");
-    TickAt(now + 0.01);
-    EXPECT_EQ(spoken.size(), heard + 2);
+    EXPECT_EQ(Last(), "轮到上家叫地主。");
+    // Its 0.8 s count from the moment the last of them was spoken.
+    TickAt(spokenAt + 0.79);
+    EXPECT_EQ(game->bidCount, 1);
+    TickAt(spokenAt + 0.8);
+    EXPECT_EQ(game->bidCount, 2);
+}
+
+TEST_F(LocalRoundTest, ActionsAreSpokenWhenTheClipsCannotBeHeard) {
+    Deal(SeedWhere([](DoudizhuGame& g) { return g.turn == 1; }));
+    unheard = true;
+    const auto heard = spoken.size();
+    ComputerMoves();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_THAT(std::vector<std::string>(spoken.begin() + static_cast<long>(heard), spoken.end()),
+                ElementsAre(notes[0], game->briefTurn()));
 }
 
 TEST_F(LocalRoundTest, BrowsingOnYourTurnDropsTheQueuedTurnLine) {
@@ -167,7 +209,8 @@ TEST_F(LocalRoundTest, PauseStopsEverythingAndResumeTellsTheTurn) {
     const auto heard = spoken.size();
     TickAt(now + 5);
     EXPECT_EQ(game->bidCount, bids);
-    EXPECT_EQ(spoken.size(), heard);  // the queued announcement was dropped
+    EXPECT_EQ(spoken.size(), heard);             // the queued announcement was dropped
+    EXPECT_EQ(notes.back(), game->briefTurn());  // yet it is in the transcript
 
     Do("resume");
     EXPECT_EQ(Last(), game->briefTurn());

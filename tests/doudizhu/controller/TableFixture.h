@@ -57,6 +57,7 @@ class TableTest : public ::testing::Test {
   protected:
     void Open(std::int64_t seed, bool android = false) {
         spoken.clear();
+        notes.clear();
         effects.clear();
         music.clear();
         sequences.clear();
@@ -69,6 +70,8 @@ class TableTest : public ::testing::Test {
         table = std::make_unique<TableController>(*game, android, true,
                                                   [this](bool on) { saved.push_back(on); });
         table->Speak = [this](const std::string& text) { spoken.push_back(text); };
+        table->Note = [this](const std::string& text) { notes.push_back(text); };
+        table->VoicesUnheard = [this] { return unheard; };
         table->Effect = [this](const std::string& id) { effects.push_back(id); };
         table->Music = [this](const std::string& id) { music.push_back(id); };
         table->Sequence = [this](const std::vector<AudioCue>& plan) { sequences.push_back(plan); };
@@ -144,8 +147,11 @@ class TableTest : public ::testing::Test {
     std::unique_ptr<TableController> table;
     double now = 10.0;
     bool busy = false;
+    // The seats' clips cannot be heard: their actions are spoken.
+    bool unheard = false;
     bool bidsThree = false;
     std::vector<std::string> spoken;
+    std::vector<std::string> notes;
     std::vector<std::string> effects;
     std::vector<std::string> music;
     std::vector<std::vector<AudioCue>> sequences;
