@@ -44,9 +44,6 @@ VoiceMenu::Outcome VoiceMenu::Key(const Platform::KeyPress& press) {
         case TableKey::KeypadEnter: {
             open = false;
             const std::string word = Entries[index].Word;
-            if (word == "exit") {
-                return {"", true, {word}};
-            }
             if (word.empty()) {
                 return {"", true, {"resume"}};
             }

@@ -12,7 +12,8 @@ namespace SorrelDesktop::Desktop {
 // arrows, chosen with Enter, closed with Esc. The table has paused itself to
 // open it, and a paused table obeys only "pause", "resume", "exit", "back"
 // and "menu"; so closing sends "resume", and an entry sends "resume" and then
-// its word, except leaving, which sends "exit" alone.
+// its word. Leaving resumes too, so the table can ask before a running round
+// is given up.
 class VoiceMenu {
   public:
     struct Entry {

@@ -43,7 +43,7 @@ TEST(VoiceMenuTest, EnterSendsResumeAndTheEntryWordEscOnlyResumes) {
     const std::vector<Case> cases = {
         {0, {"resume"}},           {1, {"resume", "help"}},
         {2, {"resume", "music"}},  {3, {"resume", "effects"}},
-        {4, {"resume", "visual"}}, {5, {"exit"}},
+        {4, {"resume", "visual"}}, {5, {"resume", "exit"}},
     };
     for (const Case& c : cases) {
         VoiceMenu menu;

@@ -174,6 +174,10 @@ void TableController::Command(const std::string& command, double now) {
     SyncChoiceHandBrowsing();
     UpdatePreviewClock(now);
 
+    if (leaveAsked && command != "pause" && command != "resume") {
+        AnswerLeave(command, now);
+        return;
+    }
     if (command == "pause") {
         Pause();
         return;
@@ -184,6 +188,11 @@ void TableController::Command(const std::string& command, double now) {
     }
     if (command == "exit" || command == "back") {
         if (HandleLobbyBack(now)) {
+            return;
+        }
+        const int phase = Game.phase;
+        if (Active && phase != DoudizhuGame::IDLE && phase != DoudizhuGame::END) {
+            AskToLeave();
             return;
         }
         LeaveTable();
@@ -492,8 +501,8 @@ std::string TableController::CoinChange() const {
 
 void TableController::Schedule(double now, bool query) {
     const int phase = Game.phase;
-    const bool computerMayAct = !Online && !LobbyVisible() && Active && !Help && !CoinBusy &&
-                                !CoinRetry && Game.turn != 0 &&
+    const bool computerMayAct = !Online && !LobbyVisible() && Active && !Help && !leaveAsked &&
+                                !CoinBusy && !CoinRetry && Game.turn != 0 &&
                                 (phase == DoudizhuGame::BID || phase == DoudizhuGame::PLAY ||
                                  phase == DoudizhuGame::DOUBLE);
     if (!computerMayAct) {
@@ -555,6 +564,27 @@ void TableController::Tick(double now) {
     }
 }
 
+void TableController::AskToLeave() {
+    leaveAsked = true;
+    NextComputer = Never;
+    // Leaving may cut speech short; the question must be heard now.
+    CutSpeech();
+    Feedback(IsAndroid ? "确定退出吗？退出将结束本局。单指双击确认，双指长按取消。"
+                       : "确定退出吗？退出将结束本局。回车确认，Esc取消。");
+}
+
+void TableController::AnswerLeave(const std::string& command, double now) {
+    leaveAsked = false;
+    if (command == "confirm") {
+        LeaveTable();
+    } else if (command == "exit" || command == "back") {
+        AskToLeave();
+    } else {
+        Feedback("已取消退出。" + TurnSentence());
+        Schedule(now, false);
+    }
+}
+
 void TableController::LeaveTable() {
     Pause();
     Closed = true;
@@ -567,6 +597,7 @@ void TableController::LeaveTable() {
 
 void TableController::Pause() {
     Active = false;
+    leaveAsked = false;
     NextComputer = Never;
     CutSpeech();
     if (StopEffects) {

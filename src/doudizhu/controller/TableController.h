@@ -157,6 +157,7 @@ class TableController {
     std::deque<Waiting> waiting;
     int lastMultiplier;
     bool welcomed = false;
+    bool leaveAsked = false;
 
   public:
     const bool IsAndroid;
@@ -217,6 +218,10 @@ class TableController {
 
     // Closes the table for good and asks the host to leave.
     void LeaveTable();
+    // Leaving a round that runs ends it: one question first, which the next
+    // word answers ("confirm" leaves, anything else stays).
+    void AskToLeave();
+    void AnswerLeave(const std::string& command, double now);
 
     // Coin service and online lobby.
     void Resend();

@@ -182,6 +182,11 @@ TEST(KeyDecoderTest, DecodedKeysReachTheWordsOfBothKeyMaps) {
         {"\r", "confirm", "confirm"},
         {"\n", "pass", "confirm"},
         {"\x1b[13~", "pass", ""},
+        // Most terminals send nothing of their own for Ctrl+Enter: P and F3 pass.
+        {"p", "pass", ""},
+        {"P", "pass", ""},
+        {"\x1bOR", "pass", ""},
+        {"\x1b[[C", "pass", ""},
         {"\x1b"
          "1",
          "player0", ""},

@@ -298,6 +298,8 @@ TEST_F(CoinRoundTest, RepliesThatAreNotAwaitedAreDroppedUnheard) {
     EXPECT_TRUE(table->CoinBusy);
     // After leaving the table.
     Do("exit");
+    Do("confirm");
+    ASSERT_TRUE(table->Closed);
     spoken.clear();
     Answer(Receipt(9, PlayerLeads().Turn(1).Hand(0, "5")));
 

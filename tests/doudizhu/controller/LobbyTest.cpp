@@ -113,6 +113,24 @@ TEST_F(LobbyTest, EachScreenHasItsTitleLabelsAndPrompt) {
     EXPECT_EQ(Last(), "是否离开牌桌？。取消离席。");
 }
 
+TEST_F(LobbyTest, BlankNamesAreReadAsPlayersEverywhere) {
+    using Testing::Table;
+    OpenLobby();
+    EnterLobby();
+    table->Tables = {Table(3, {Sitter("", true), Sitter(" \u3000")})};
+    table->TableId = 3;
+    table->LobbyStage = "waiting";
+    EXPECT_EQ(table->LobbyTitle(), "第3桌。玩家，房主；玩家");
+    EXPECT_THAT(table->LobbyLabels(),
+                ElementsAre("等待房主开始", "离开牌桌", "1号玩家，房主", "2号玩家", "3号无人"));
+
+    CoinState state = OnlineState();
+    state.players = {"我", "", "\t"};
+    TableControllerTestAccess::ApplyOnlineState(*table, state);
+    EXPECT_EQ(game->name(1), "下家玩家");
+    EXPECT_EQ(game->name(2), "上家玩家");
+}
+
 TEST_F(LobbyTest, TheSeatedScreenWithoutTheTableInTheListReadsEmptySeats) {
     OpenLobby();
     EnterLobby();

@@ -114,8 +114,10 @@ TEST_F(OnlineRepliesTest, EventsBeyondTheRepliesOwnCountAreNotToldTwice) {
     SitAtThree(SeatReply(1));
     Poll(WithEvents(SeatReply(2, 1), {Told(2, "sat", "小雨")}));
     EXPECT_EQ(Last(), "小雨坐下。");
+    Poll(WithEvents(SeatReply(3, 4), {Told(3, "sat", ""), Told(4, "host", " ")}));
+    EXPECT_EQ(Last(), "玩家坐下。玩家成为房主。");
     const std::size_t heard = spoken.size();
-    Poll(WithEvents(SeatReply(3, 2), {Told(2, "sat", "小雨")}));
+    Poll(WithEvents(SeatReply(4, 4), {Told(2, "sat", "小雨"), Told(4, "host", " ")}));
     EXPECT_EQ(spoken.size(), heard);
 }
 
@@ -539,6 +541,45 @@ TEST_F(OnlineRepliesTest, AResultNoRoundCanHaveIsNotToldAndTheTableIsKept) {
         EXPECT_EQ(game->phase, DoudizhuGame::PLAY);
         EXPECT_EQ(table->TableId, 3);
     }
+}
+
+TEST_F(OnlineRepliesTest, TheResultWaitsForItsSoundsAndIsNotReplacedByTheNextPoll) {
+    Seated(OnlineState().Phase(DoudizhuGame::PLAY).Turn(0).Landlord(0));
+    busy = true;
+    const std::size_t heard = spoken.size();
+    CoinReply won = RoundReply(2, OnlineState().Landlord(0).Won(0, 40));
+    won.coins = 8040;
+    Poll(won);
+    Poll(RoundReply(3, OnlineState().Landlord(0).Won(0, 40)));
+    EXPECT_EQ(spoken.size(), heard);
+
+    busy = false;
+    TickAt(now + 0.01);
+    EXPECT_EQ(
+        std::vector<std::string>(spoken.begin() + static_cast<long>(heard), spoken.end()),
+        (std::vector<std::string>{"你赢了。获得40金币，余额8040金币。回到本桌等待房主开始下一局。",
+                                  "本局已结束。"}));
+}
+
+TEST_F(OnlineRepliesTest, ARoundEndingBehindTheLeaveDialogKeepsItsCursorOnStaying) {
+    Seated(OnlineState().Phase(DoudizhuGame::PLAY).Turn(1).Landlord(0));
+    Do("exit");
+    ASSERT_EQ(table->LobbyStage, "leave");
+    ASSERT_EQ(table->LobbyIndex, 0);
+    CoinReply won = RoundReply(2, OnlineState().Landlord(0).Won(0, 40));
+    won.coins = 8040;
+    Poll(won);
+    EXPECT_EQ(Last(), "你赢了。获得40金币，余额8040金币。回到本桌等待房主开始下一局。");
+    EXPECT_EQ(table->LobbyStage, "leave");
+    EXPECT_EQ(table->LobbyIndex, 0);
+    EXPECT_EQ(table->LobbyLabels()[0], "取消离席");
+
+    // A plain Enter therefore stays at the table.
+    const std::size_t requests = sent.size();
+    Do("confirm");
+    EXPECT_EQ(table->LobbyStage, "waiting");
+    EXPECT_EQ(sent.size(), requests);
+    EXPECT_EQ(table->TableId, 3);
 }
 
 TEST_F(OnlineRepliesTest, AFinishingEventAndTheEndInOneReplySoundTheResultOnce) {

@@ -64,6 +64,7 @@ TEST_F(StartTest, WhilePausedOnlyTheTableWordsAreObeyed) {
 TEST_F(StartTest, ExitClosesForGoodAndCallsExitOnce) {
     Deal(SeedWhere([](DoudizhuGame& g) { return g.turn != 0; }));
     Do("exit");
+    Do("confirm");
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(table->Closed);
     EXPECT_FALSE(table->Active);
@@ -78,6 +79,51 @@ TEST_F(StartTest, ExitClosesForGoodAndCallsExitOnce) {
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(table->Active);
     EXPECT_EQ(spoken.size(), heard);
+}
+
+TEST_F(StartTest, LeavingARunningRoundAsksOnceAndOnlyConfirmLeaves) {
+    Deal(SeedWhere([](DoudizhuGame& g) { return g.turn == 1; }));
+    const std::string question = "确定退出吗？退出将结束本局。回车确认，Esc取消。";
+    const auto stops = speechStops;
+    Do("exit");
+    EXPECT_EQ(Last(), question);
+    EXPECT_EQ(speechStops, stops + 1);
+    // The computer seats wait for the answer.
+    EXPECT_EQ(table->NextComputer, TableController::Never);
+    TickAt(now + 5);
+    EXPECT_EQ(game->bidCount, 0);
+    Do("back");
+    EXPECT_EQ(Last(), question);
+
+    // Esc arrives as "menu": it keeps the player at the table, the menu closed.
+    Do("menu");
+    EXPECT_EQ(Last(), "已取消退出。" + game->briefTurn());
+    EXPECT_EQ(menus, 0);
+    EXPECT_TRUE(table->Active);
+    EXPECT_EQ(exits, 0);
+    ASSERT_NE(table->NextComputer, TableController::Never);
+    Do("confirm");  // an ordinary word again
+    EXPECT_EQ(exits, 0);
+
+    Do("exit");
+    Do("confirm");
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(table->Closed);
+}
+
+TEST_F(StartTest, LeavingBetweenRoundsNeedsNoQuestionAndTouchHearsItsOwnWords) {
+    Open(3);
+    Do("resume");
+    Do("exit");
+    EXPECT_EQ(exits, 1);
+
+    Deal(SeedWhere([](DoudizhuGame& g) { return g.turn == 1; }), true);
+    Do("back");
+    EXPECT_EQ(Last(), "确定退出吗？退出将结束本局。单指双击确认，双指长按取消。");
+    Do("pause");  // pausing forgets the question
+    Do("resume");
+    Do("confirm");
+    EXPECT_EQ(exits, 0);
 }
 
 TEST_F(StartTest, ModeScreenWelcomesWithTheModeChoiceAndExitLeaves) {
@@ -118,6 +164,7 @@ TEST(UnwiredTable, PlaysWithoutAnyPortAssigned) {
     table.Command("help", 302);
     table.Command("continue", 303);
     table.Command("exit", 304);
+    table.Command("confirm", 305);
     EXPECT_TRUE(table.Closed);
 }
 

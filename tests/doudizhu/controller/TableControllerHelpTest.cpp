@@ -24,7 +24,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 TEST(HelpPages, BothInstructionTextsGiveThirteenPages) {
-    EXPECT_EQ(Units(TableController::DesktopInstructions), 959U);
+    // The keys that pass in every terminal come first.
+    EXPECT_NE(TableController::DesktopInstructions.find("P或F3过牌，"), std::string::npos);
+    EXPECT_EQ(Units(TableController::DesktopInstructions), 967U);
     EXPECT_EQ(Units(TableController::AndroidInstructions), 981U);
     for (const bool android : {false, true}) {
         DoudizhuGame game(1);
