@@ -64,9 +64,9 @@ void TableController::SpeakWaiting(double now) {
     }
 }
 
-void TableController::CutSpeech() {
+void TableController::CutSpeech(const std::string& actedOn) {
     for (const Waiting& cut : std::exchange(waiting, {})) {
-        if (!cut.noted && Note) {
+        if (!cut.noted && cut.text != actedOn && Note) {
             Note(cut.text);
         }
     }
@@ -424,9 +424,10 @@ void TableController::PlayingWord(const std::string& command, double now) {
     }
     // play() clears the selection it is handed, so hand it a copy.
     const DoudizhuGame::Cards cards = Game.selected;
+    const std::string turnLine = TurnSentence();
     const std::string refusal = choice ? Game.choose(0, chosen) : Game.play(0, cards);
     if (refusal.empty()) {
-        CutSpeech();
+        CutSpeech(turnLine);
     }
     Act(refusal, now, false);
 }
@@ -636,7 +637,7 @@ void TableController::SubmitPass(double now) {
         if (CoinTransport) {
             CoinAction("pass", now, 0, std::nullopt);
         } else {
-            CutSpeech();
+            CutSpeech(TurnSentence());
             Act(Game.pass(0), now, false);
         }
         return;

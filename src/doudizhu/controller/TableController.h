@@ -177,8 +177,9 @@ class TableController {
     void Queue(const std::string& text, bool noted);
     void SpeakWaiting(double now);
     // Cuts speech short (the player's own move, pausing, help, leaving);
-    // what was still waiting goes to the transcript unspoken.
-    void CutSpeech();
+    // what was still waiting goes to the transcript unspoken, except
+    // `actedOn`, the turn line the player has just answered.
+    void CutSpeech(const std::string& actedOn = {});
     bool VoicesCarry() const;
     // Notes each sentence of the action at once and adds to `told` those its
     // clip will not say.

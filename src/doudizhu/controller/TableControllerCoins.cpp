@@ -32,7 +32,7 @@ void TableController::CoinAction(const std::string& kind, double now, int value,
     CoinRetry = false;
     NextComputer = Never;
     if (kind != "computer" && kind != "sync") {
-        CutSpeech();
+        CutSpeech(TurnSentence());
         Click();
     }
     CoinTransport(PendingCoinRequest);

@@ -49,7 +49,7 @@ void TableController::OnlineRequest(const std::string& kind, double now, int tab
     CoinRetry = false;
     NextComputer = Never;
     if (kind == "online.move" || kind == "online.start") {
-        CutSpeech();
+        CutSpeech(TurnSentence());
         Click();
     }
     nextOnlinePoll = now + PollDelay();
