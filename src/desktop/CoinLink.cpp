@@ -7,8 +7,12 @@
 namespace SorrelDesktop::Desktop {
 
 CoinLink::CoinLink(Coin::CoinServiceOptions options,
-                   std::optional<CoinHttpTransportSettings> serverSettings) {
+                   std::optional<CoinHttpTransportSettings> serverSettings,
+                   const std::string& nickname)
+    : caller(options.localPlayer) {
+    caller.nickname = nickname;
     if (serverSettings) {
+        serverSettings->nickname = nickname;
         server = std::make_unique<CoinHttpTransport>(
             std::move(*serverSettings),
             [this](const std::string& reply) { replies.push_back(reply); });
@@ -21,8 +25,12 @@ void CoinLink::Request(const std::string& request, double now) {
     if (server) {
         server->Send(request);
     } else {
-        replies.push_back(service->Handle(request, now));
+        replies.push_back(service->Handle(caller, request, now));
     }
+}
+
+void CoinLink::SetNickname(const std::string& nickname) {
+    caller.nickname = nickname;
 }
 
 void CoinLink::Tick(double now) {

@@ -15,13 +15,19 @@ namespace SorrelDesktop::Desktop {
 // reaches the table as a later command, never inside the call that asked.
 class CoinLink {
   public:
-    // With a server no local service is opened.
+    // With a server no local service is opened. `nickname` is the name shown
+    // at online tables ("" for none); a server takes it when this player
+    // registers there.
     explicit CoinLink(Coin::CoinServiceOptions options,
-                      std::optional<CoinHttpTransportSettings> server = std::nullopt);
+                      std::optional<CoinHttpTransportSettings> server = std::nullopt,
+                      const std::string& nickname = "");
     CoinLink(const CoinLink&) = delete;
     CoinLink& operator=(const CoinLink&) = delete;
 
     void Request(const std::string& request, double now);
+    // The in-process service shows the new name from the next request on; a
+    // server keeps the one this player registered with.
+    void SetNickname(const std::string& nickname);
     // The oldest reply JSON not yet taken.
     std::optional<std::string> TakeReply();
     // Online tables move on with time (previews, turn timeouts); a coin
@@ -32,6 +38,7 @@ class CoinLink {
     static std::string Command(const std::string& reply);
 
   private:
+    Coin::CoinCaller caller;
     std::unique_ptr<Coin::CoinService> service;
     std::unique_ptr<CoinHttpTransport> server;
     std::deque<std::string> replies;

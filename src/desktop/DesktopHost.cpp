@@ -1,5 +1,6 @@
 #include "desktop/DesktopHost.h"
 
+#include <exception>
 #include <utility>
 #include <variant>
 
@@ -8,13 +9,33 @@
 
 namespace SorrelDesktop::Desktop {
 
+namespace {
+
+// The name --nickname gives is taken and kept before anything is sent.
+PlayerName ChosenName(Platform::Settings& store, const std::optional<std::string>& chosen) {
+    PlayerName name(store);
+    if (chosen) {
+        try {
+            name.Set(*chosen);
+        } catch (const std::exception&) {
+            // Not kept for the next run, but used in this one.
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
 DesktopHost::DesktopHost(HostVoice& hostVoice, const Platform::Clock& hostClock,
-                         DesktopHostSettings hostSettings)
+                         Platform::Settings& store, DesktopHostSettings hostSettings)
     : voice(hostVoice),
       clock(hostClock),
       settings(std::move(hostSettings)),
-      coins(settings.Coins, settings.CoinServer),
-      engine([this](const std::string& answer) { outbox.push_back(answer); }, settings.Engine) {}
+      onlineName(ChosenName(store, settings.Nickname)),
+      coins(settings.Coins, settings.CoinServer, onlineName.Current()),
+      engine([this](const std::string& answer) { outbox.push_back(answer); }, settings.Engine) {
+    menu.SetNickname(onlineName.Current());
+}
 
 std::string DesktopHost::Text(const std::vector<Platform::HostArgument>& arguments) {
     if (arguments.size() != 1 || !std::holds_alternative<std::string>(arguments[0])) {
@@ -61,8 +82,8 @@ std::string DesktopHost::Query(const std::string& method) {
     throw Platform::HostError("the host has no method " + method);
 }
 
-bool DesktopHost::LaunchExtra(const std::string& name, bool fallback) {
-    return name == "sorrel_xiangqi" ? settings.Xiangqi : fallback;
+bool DesktopHost::LaunchExtra(const std::string& extra, bool fallback) {
+    return extra == "sorrel_xiangqi" ? settings.Xiangqi : fallback;
 }
 
 std::string DesktopHost::LaunchText(const std::string& name) {
@@ -94,16 +115,37 @@ bool DesktopHost::MenuKey(Platform::Scene& scene, const Platform::KeyPress& pres
     if (!menu.IsOpen()) {
         return false;
     }
-    VoiceMenu::Outcome outcome = menu.Key(press);
+    Tell(menu.Key(press));
+    Deliver(scene);
+    return true;
+}
+
+bool DesktopHost::MenuText(const std::string& text) {
+    if (!menu.IsOpen() || !menu.Editing()) {
+        return false;
+    }
+    Tell(menu.Text(text));
+    return true;
+}
+
+void DesktopHost::Tell(const VoiceMenu::Outcome& outcome) {
+    std::string sentence = outcome.Sentence;
+    if (outcome.Nickname) {
+        try {
+            onlineName.Set(*outcome.Nickname);
+            coins.SetNickname(onlineName.Current());
+        } catch (const std::exception&) {
+            coins.SetNickname(*outcome.Nickname);
+            sentence += "保存失败，下次启动时不会保留。";
+        }
+    }
     if (outcome.Interrupt) {
         voice.Stop();
     }
-    voice.Say(outcome.Sentence);
-    for (std::string& word : outcome.Words) {
-        outbox.push_back(std::move(word));
+    voice.Say(sentence);
+    for (const std::string& word : outcome.Words) {
+        outbox.push_back(word);
     }
-    Deliver(scene);
-    return true;
 }
 
 void DesktopHost::Deliver(Platform::Scene& scene) {

@@ -7,6 +7,7 @@
 
 #include "coin/CoinService.h"
 #include "desktop/CoinLink.h"
+#include "desktop/PlayerName.h"
 #include "desktop/VoiceMenu.h"
 #include "desktop/engine/XiangqiEngine.h"
 #include "desktop/speech/HostVoice.h"
@@ -14,10 +15,13 @@
 #include "platform/HostActivity.h"
 #include "platform/Key.h"
 #include "platform/Scene.h"
+#include "platform/Settings.h"
 
 namespace SorrelDesktop::Desktop {
 
 struct DesktopHostSettings {
+    // --nickname: the online name to use and keep.
+    std::optional<std::string> Nickname;
     std::string AudioBundlePath;
     std::string XiangqiAudioDirectory;
     // The launch extra "sorrel_xiangqi": the chess table instead of the cards.
@@ -41,7 +45,9 @@ class DesktopHost : public Platform::HostActivity {
     // How often the keep-alive is renewed; the window it opens lasts 30 s.
     static constexpr double KeepAliveEvery = 10;
 
-    DesktopHost(HostVoice& voice, const Platform::Clock& clock, DesktopHostSettings settings);
+    // The online name is kept in `store` beside the other settings.
+    DesktopHost(HostVoice& voice, const Platform::Clock& clock, Platform::Settings& store,
+                DesktopHostSettings settings);
 
     // Throws Platform::HostError for a method the host does not have.
     void Call(const std::string& method,
@@ -55,13 +61,19 @@ class DesktopHost : public Platform::HostActivity {
     // A key from the front end, taken by the voice menu while it is open;
     // false when the key is the table's.
     bool MenuKey(Platform::Scene& scene, const Platform::KeyPress& press);
+    // Typed text from a window, taken while the voice menu edits the online
+    // name; false when the text is not the menu's.
+    bool MenuText(const std::string& text);
 
     // The table asked to be left.
     bool Leaving() const { return leaving; }
     bool MenuOpen() const { return menu.IsOpen(); }
 
+    const std::string& Nickname() const { return onlineName.Current(); }
+
   private:
     void Deliver(Platform::Scene& scene);
+    void Tell(const VoiceMenu::Outcome& outcome);
     static std::string Text(const std::vector<Platform::HostArgument>& arguments);
 
     HostVoice& voice;
@@ -69,6 +81,7 @@ class DesktopHost : public Platform::HostActivity {
     DesktopHostSettings settings;
     // Commands waiting for the next safe moment to reach the table.
     std::deque<std::string> outbox;
+    PlayerName onlineName;
     VoiceMenu menu;
     CoinLink coins;
     XiangqiEngine engine;

@@ -1,10 +1,12 @@
 #include "desktop/RelayServices.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <variant>
 
 #include "desktop/HostPump.h"
+#include "desktop/PlayerName.h"
 #include "doudizhu/table/DoudizhuTable.h"
 #include "platform/headless/PrintingHostActivity.h"
 #include "xiangqi/table/XiangqiTable.h"
@@ -31,9 +33,17 @@ RelayServices::RelayServices(Platform::Headless::HeadlessPlatform& headless, std
                              RelayServiceOptions options)
     : platform(headless), out(output) {
     if (options.Coins || options.CoinServer) {
+        PlayerName name(platform.Settings);
+        if (options.Nickname) {
+            try {
+                name.Set(*options.Nickname);
+            } catch (const std::exception& error) {
+                platform.Log.Warning(std::string("the online name is not kept: ") + error.what());
+            }
+        }
         coins = std::make_unique<CoinLink>(
             std::move(options.Coins).value_or(Coin::CoinServiceOptions{}),
-            std::move(options.CoinServer));
+            std::move(options.CoinServer), name.Current());
     }
     if (options.Engine) {
         engine = std::make_unique<XiangqiEngine>(

@@ -21,6 +21,8 @@ struct RelayServiceOptions {
     std::optional<CoinHttpTransportSettings> CoinServer;
     // --engine fairy-stockfish: the real engine answers chess requests.
     std::optional<XiangqiEngineSettings> Engine;
+    // --nickname: the online name to use and keep in the relay's settings.
+    std::optional<std::string> Nickname;
 };
 
 // The relay's own answers to the table's requests, beside printing them: coin

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/Integers.h"
+#include "desktop/PlayerName.h"
 #include "desktop/coins/CoinServerAddress.h"
 
 namespace SorrelDesktop::Desktop {
@@ -71,6 +72,9 @@ std::string Usage() {
            "                          in $XDG_CONFIG_HOME/sorrel/coin-account\n"
            "  --coin-invite CODE      the invitation a coin server's operator gave, for a\n"
            "                          server that registers invited players only\n"
+           "  --nickname NAME         the name shown at online tables, kept in the settings\n"
+           "                          file for later runs (default: the stored one, else\n"
+           "                          the login name); the voice menu changes it too\n"
            "  --seed N                seed of the card table's round instead of the time\n"
            "  --engine-path PATH      the chess engine program, started without a shell\n"
            "                          (default: /usr/games/fairy-stockfish)\n"
@@ -170,6 +174,12 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
             if (!options.seed) {
                 throw std::invalid_argument("--seed takes a whole number");
             }
+        } else if (argument == "--nickname") {
+            const std::string name = PlayerName::Clean(value(argument));
+            if (name.empty()) {
+                throw std::invalid_argument("--nickname takes a name that is not blank");
+            }
+            options.nickname = name;
         } else if (argument == "--touch") {
             options.touch = true;
         } else if (argument == "--screen") {

@@ -39,6 +39,8 @@ struct StdioOptions {
     // The chess engine program, when not the default one.
     std::string enginePath;
     // Terminal: "speechd", "espeak" or "none"; and "device" or "none".
+    // --nickname NAME: the online name, kept for later runs; never blank.
+    std::optional<std::string> nickname;
     std::string speech = "speechd";
     std::string audio = "device";
     bool help = false;

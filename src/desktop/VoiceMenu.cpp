@@ -1,32 +1,62 @@
 #include "desktop/VoiceMenu.h"
 
+#include "base/OnlineName.h"
+#include "base/Utf16.h"
+#include "desktop/PlayerName.h"
 #include "doudizhu/table/TableKey.h"
 
 namespace SorrelDesktop::Desktop {
 
-const std::array<VoiceMenu::Entry, 6> VoiceMenu::Entries{{
+namespace {
+
+// The last character of a UTF-8 text, taken off it.
+std::string TakeLastCharacter(std::string& text) {
+    std::size_t start = text.size();
+    while (start > 0) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xc0) != 0x80) {
+            break;
+        }
+    }
+    std::string last = text.substr(start);
+    text.erase(start);
+    return last;
+}
+
+bool TypesCharacter(std::int32_t key) {
+    return key >= 0x20 && key < 0x7f;
+}
+
+}  // namespace
+
+const std::array<VoiceMenu::Entry, 7> VoiceMenu::Entries{{
     {"继续", ""},
     {"操作说明", "help"},
     {"背景音乐", "music"},
     {"音效", "effects"},
     {"切换看牌操作", "visual"},
+    {"联网昵称", NicknameWord},
     {"退出游戏", "exit"},
 }};
 
 std::string VoiceMenu::Show() {
     open = true;
+    editing = false;
     index = 0;
     return std::string("主菜单，") + Entries[0].Label;
 }
 
 VoiceMenu::Outcome VoiceMenu::Move(std::size_t to) {
     index = to;
-    return {Entries[index].Label, true, {}};
+    return {Entries[index].Label, true, {}, std::nullopt};
 }
 
 VoiceMenu::Outcome VoiceMenu::Key(const Platform::KeyPress& press) {
     if (!open) {
         return {};
+    }
+    if (editing) {
+        return EditKey(press);
     }
     const std::size_t count = Entries.size();
     switch (press.key) {
@@ -42,29 +72,86 @@ VoiceMenu::Outcome VoiceMenu::Key(const Platform::KeyPress& press) {
             return Move(count - 1);
         case TableKey::Return:
         case TableKey::KeypadEnter: {
-            open = false;
             const std::string word = Entries[index].Word;
-            if (word.empty()) {
-                return {"", true, {"resume"}};
+            if (word == NicknameWord) {
+                editing = true;
+                draft.clear();
+                return {"联网昵称，现在是" + (nickname.empty() ? std::string("玩家") : nickname) +
+                            "。输入新昵称，回车保存，Esc返回菜单。",
+                        true,
+                        {},
+                        std::nullopt};
             }
-            return {"", true, {"resume", word}};
+            open = false;
+            if (word.empty()) {
+                return {"", true, {"resume"}, std::nullopt};
+            }
+            return {"", true, {"resume", word}, std::nullopt};
         }
         case TableKey::Escape:
         case TableKey::Application:
         case TableKey::Menu:
             open = false;
-            return {"", true, {"resume"}};
+            return {"", true, {"resume"}, std::nullopt};
         case TableKey::F10:
             if (press.shift) {
                 open = false;
-                return {"", true, {"resume"}};
+                return {"", true, {"resume"}, std::nullopt};
             }
             break;
         default:
             break;
     }
     // Any other key says where the menu stands.
-    return {Entries[index].Label, true, {}};
+    return {Entries[index].Label, true, {}, std::nullopt};
+}
+
+VoiceMenu::Outcome VoiceMenu::EditKey(const Platform::KeyPress& press) {
+    switch (press.key) {
+        case TableKey::Return:
+        case TableKey::KeypadEnter: {
+            const std::string name = PlayerName::Clean(draft);
+            if (name.empty()) {
+                // A blank name is never taken.
+                return {"昵称不能为空，请输入昵称。", true, {}, std::nullopt};
+            }
+            editing = false;
+            open = false;
+            nickname = name;
+            return {"联网昵称已改为" + name + "。", true, {"resume"}, name};
+        }
+        case TableKey::Escape:
+        case TableKey::Application:
+        case TableKey::Menu:
+            editing = false;
+            return {"未修改。" + std::string(Entries[index].Label), true, {}, std::nullopt};
+        case TableKey::Backspace:
+            if (draft.empty()) {
+                return {"昵称为空", true, {}, std::nullopt};
+            }
+            return {"删除" + TakeLastCharacter(draft), true, {}, std::nullopt};
+        default:
+            break;
+    }
+    if (!press.text.empty() && !press.control && !press.alt) {
+        return Text(press.text);
+    }
+    // A character key whose text comes apart (the window's text input) says nothing.
+    if (TypesCharacter(press.key) && !press.control && !press.alt) {
+        return {};
+    }
+    return {draft.empty() ? std::string("昵称为空") : draft, true, {}, std::nullopt};
+}
+
+VoiceMenu::Outcome VoiceMenu::Text(const std::string& text) {
+    if (!open || !editing || text.empty()) {
+        return {};
+    }
+    if (Utf16::Units(draft + text) > OnlineName::MaxUnits) {
+        return {"昵称已到最长。", true, {}, std::nullopt};
+    }
+    draft += text;
+    return {text, true, {}, std::nullopt};
 }
 
 }  // namespace SorrelDesktop::Desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace SorrelDesktop::Desktop {
 // open it, and a paused table obeys only "pause", "resume", "exit", "back"
 // and "menu"; so closing sends "resume", and an entry sends "resume" and then
 // its word. Leaving resumes too, so the table can ask before a running round
-// is given up.
+// is given up. The online name is the host's own: its entry is edited here
+// and never reaches the table.
 class VoiceMenu {
   public:
     struct Entry {
@@ -21,29 +23,42 @@ class VoiceMenu {
         // The word sent after "resume"; none for 继续, which only resumes.
         const char* Word;
     };
-    static const std::array<Entry, 6> Entries;
+    static const std::array<Entry, 7> Entries;
+    // The word of the entry that edits the online name.
+    static constexpr const char* NicknameWord = "nickname";
 
     // What a key does: the sentence to speak (none when empty), whether what
-    // is speaking is cut off first, and the command words for the table.
+    // is speaking is cut off first, the command words for the table, and a
+    // new online name to keep.
     struct Outcome {
         std::string Sentence;
         bool Interrupt = false;
         std::vector<std::string> Words;
+        std::optional<std::string> Nickname;
     };
 
     bool IsOpen() const { return open; }
+    bool Editing() const { return editing; }
     std::size_t Index() const { return index; }
+    // The online name the editing starts from.
+    void SetNickname(const std::string& name) { nickname = name; }
 
     // Opens on the first entry; the sentence that says so.
     std::string Show();
     // A key while the menu is open.
     Outcome Key(const Platform::KeyPress& press);
+    // Text typed while the online name is edited (the window's text input).
+    Outcome Text(const std::string& text);
 
   private:
     Outcome Move(std::size_t to);
+    Outcome EditKey(const Platform::KeyPress& press);
 
     bool open = false;
+    bool editing = false;
     std::size_t index = 0;
+    std::string nickname;
+    std::string draft;
 };
 
 }  // namespace SorrelDesktop::Desktop

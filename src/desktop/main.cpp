@@ -75,8 +75,7 @@ Coin::CoinServiceOptions CoinOptions(const Desktop::StdioOptions& options) {
     return coins;
 }
 
-// --coins URL; the account file beside the settings, and the login name
-// shown at the online tables.
+// --coins URL, and the account file beside the settings.
 std::optional<Desktop::CoinHttpTransportSettings> CoinServer(const Desktop::StdioOptions& options) {
     if (options.coinServer.empty()) {
         return std::nullopt;
@@ -86,9 +85,6 @@ std::optional<Desktop::CoinHttpTransportSettings> CoinServer(const Desktop::Stdi
     server.invitation = options.coinInvitation;
     if (options.dataDirectory) {
         server.accountFile = *options.dataDirectory / "coin-account";
-    }
-    if (const char* user = std::getenv("USER"); user != nullptr) {
-        server.nickname = user;
     }
     return server;
 }
@@ -234,6 +230,7 @@ int RunStdio(const Desktop::StdioOptions& options) {
                 own.Coins = CoinOptions(options);
             }
             own.CoinServer = CoinServer(options);
+            own.Nickname = options.nickname;
             if (options.engine == "fairy-stockfish") {
                 own.Engine = EngineSettings(options);
             }
@@ -277,6 +274,7 @@ void FillFrontEndSettings(Desktop::FrontEndSettings& settings,
                                               : options.xiangqiAudio;
     settings.Host.Xiangqi = options.xiangqi;
     settings.Host.XiangqiPosition = PositionText(options);
+    settings.Host.Nickname = options.nickname;
     settings.Host.Coins = CoinOptions(options);
     settings.Host.CoinServer = CoinServer(options);
     settings.Host.Engine = EngineSettings(options);

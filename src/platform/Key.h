@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace SorrelDesktop::Platform {
@@ -11,12 +12,15 @@ namespace SorrelDesktop::Platform {
 // bit 30 set. The window front end passes SDL keys through unchanged.
 constexpr std::int32_t kScancodeKey = 1 << 30;
 
-// One key press with the modifiers held at that moment.
+// One key press with the modifiers held at that moment, and the text it
+// typed when the front end knows it (a terminal does; a window sends its
+// typed text apart). Text of another script comes as a press of key 0.
 struct KeyPress {
     std::int32_t key = 0;
     bool control = false;
     bool shift = false;
     bool alt = false;
+    std::string text;
 };
 
 // The code of a key by its SDL name ("Return", "Left", "F2", "A", "Keypad

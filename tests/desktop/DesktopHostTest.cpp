@@ -33,7 +33,8 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         settings.Coins.databasePath = (directory.Path() / "coins.sqlite").string();
         settings.Engine.Path = "/nonexistent/fairy-stockfish";
         voice = std::make_unique<HostVoice>(spoken, SpeechChoice::None);
-        host = std::make_unique<DesktopHost>(*voice, services.Clock, std::move(settings));
+        host = std::make_unique<DesktopHost>(*voice, services.Clock, services.Settings,
+                                             std::move(settings));
         engine = std::make_unique<Platform::Engine>(Platform::Engine{
             services.Clock, services.Screen, services.Application, services.Settings,
             services.Fonts, services.Audio, services.Assets, services.Engine.DataDirectory,
@@ -53,7 +54,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
 
     // A key as the terminal gives it: the menu's, or pressed and released at the table.
     void Key(const char* name, bool shift = false) {
-        const Platform::KeyPress press{*Platform::KeyFromName(name), false, shift, false};
+        const Platform::KeyPress press{*Platform::KeyFromName(name), false, shift, false, {}};
         if (!host->MenuKey(*scene, press)) {
             scene->KeyDown(press);
             scene->KeyUp(press.key);
@@ -122,6 +123,52 @@ TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {
     EXPECT_FALSE(host->Leaving());
     Key("Return");
     EXPECT_TRUE(host->Leaving());
+}
+
+TEST_F(DesktopHostTest, LeavingARunningRoundFromTheMenuAsksFirst) {
+    Start(false);
+    loop->Advance(0.1);
+    Key("Return");
+    loop->Advance(8);
+    Key("Escape");
+    Key("End");
+    TakeSpoken();
+    Key("Return");
+    loop->Advance(0.1);
+    EXPECT_NE(TakeSpoken().find("确定退出吗？退出将结束本局。回车确认，Esc取消。\n"),
+              std::string::npos);
+    EXPECT_FALSE(host->Leaving());
+    Key("Return");
+    loop->Advance(0.1);
+    EXPECT_TRUE(host->Leaving());
+}
+
+TEST_F(DesktopHostTest, TheOnlineNameFromTheMenuIsKeptAndShownAtTheTables) {
+    Start(false);
+    loop->Advance(0.1);
+    Key("Escape");
+    Key("End");
+    Key("Up");
+    TakeSpoken();
+    Key("Return");
+    EXPECT_EQ(TakeSpoken().rfind("联网昵称，现在是", 0), 0u);
+    // The window's typed text comes apart from its keys.
+    EXPECT_TRUE(host->MenuText("小雪"));
+    Key("Return");
+    EXPECT_EQ(TakeSpoken().rfind("小雪\n联网昵称已改为小雪。\n", 0), 0u);
+    EXPECT_FALSE(host->MenuText("x"));
+    EXPECT_EQ(owned->Settings.GetText("sorrel.online.nickname", ""), "小雪");
+
+    // 联网对战, the first table, 坐下: the in-process service seats the new name.
+    loop->Advance(0.1);
+    Key("Right");
+    Key("Return");
+    loop->Advance(0.5);
+    Key("Return");
+    Key("Return");
+    loop->Advance(0.5);
+    const std::string said = TakeSpoken();
+    EXPECT_NE(said.find("小雪坐下。你是房主"), std::string::npos) << said;
 }
 
 TEST_F(DesktopHostTest, ACoinRoundStartsThroughTheServiceInProcess) {

@@ -2,17 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace SorrelDesktop::Desktop {
 namespace {
 
 TEST(StdioOptionsTest, EveryOptionIsRead) {
-    const StdioOptions options = ParseOptions(
-        {"--host",   "stdio",           "--xiangqi",      "--clock",    "real", "--audio-bundle",
-         "/a/b.zip", "--xiangqi-audio", "/a/x",           "--data-dir", "/d",   "--seed",
-         "-12",      "--touch",         "--screen",       "720",        "1280", "--coins",
-         "embedded", "--engine",        "fairy-stockfish"});
+    const StdioOptions options = ParseOptions({"--host",
+                                               "stdio",
+                                               "--xiangqi",
+                                               "--clock",
+                                               "real",
+                                               "--audio-bundle",
+                                               "/a/b.zip",
+                                               "--xiangqi-audio",
+                                               "/a/x",
+                                               "--data-dir",
+                                               "/d",
+                                               "--seed",
+                                               "-12",
+                                               "--touch",
+                                               "--screen",
+                                               "720",
+                                               "1280",
+                                               "--coins",
+                                               "embedded",
+                                               "--engine",
+                                               "fairy-stockfish",
+                                               "--nickname",
+                                               " 小林 "});
     EXPECT_EQ(options.host, "stdio");
     EXPECT_TRUE(options.xiangqi);
     EXPECT_EQ(options.clock, Platform::Headless::ClockMode::Real);
@@ -25,6 +45,7 @@ TEST(StdioOptionsTest, EveryOptionIsRead) {
     EXPECT_EQ(options.height, 1280);
     EXPECT_EQ(options.coins, "embedded");
     EXPECT_EQ(options.engine, "fairy-stockfish");
+    EXPECT_EQ(options.nickname, std::optional<std::string>("小林"));
 }
 
 TEST(StdioOptionsTest, APositionFileOpensTheChessTable) {
@@ -45,6 +66,7 @@ TEST(StdioOptionsTest, DefaultsFollowTheProtocol) {
     EXPECT_EQ(options.engine, "pipe");
     EXPECT_FALSE(options.seed.has_value());
     EXPECT_FALSE(options.touch);
+    EXPECT_FALSE(options.nickname.has_value());
 }
 
 TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
@@ -62,6 +84,8 @@ TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
         {"--coins", "remote"},
         {"--engine", "uci"},
         {"--volume"},
+        {"--nickname"},
+        {"--nickname", " \u3000"},
         {"stdio"},
     };
     for (const auto& arguments : cases) {

@@ -65,7 +65,7 @@ TEST_F(SceneTest, HooksReachEveryLiveComponentInOrder) {
     platform.Scene.Gui();
     platform.Scene.Focus(false);
     platform.Scene.ApplicationPause(true);
-    platform.Scene.KeyDown({13, true, false, false});
+    platform.Scene.KeyDown({13, true, false, false, {}});
     platform.Scene.KeyUp(13);
     EXPECT_EQ(journal, (std::vector<std::string>{"a update", "b update", "a gui", "b gui", "a blur",
                                                  "b blur", "a pause", "b pause", "a key 13 ctrl",

@@ -298,7 +298,11 @@ std::optional<std::string> CoinHttpTransport::EnsureAccount(const std::string& r
 }
 
 std::optional<std::string> CoinHttpTransport::Register(const std::string& request) {
-    Json body{{"nickname", OnlineName::Clean(settings.nickname)}};
+    // A name left blank is not sent: the server then shows the default.
+    Json body = Json::object();
+    if (const std::string name = OnlineName::Clean(settings.nickname); !name.empty()) {
+        body["nickname"] = name;
+    }
     if (!settings.invitation.empty()) {
         body["invitation"] = settings.invitation;
     }

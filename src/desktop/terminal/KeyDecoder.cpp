@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/Utf8.h"
 #include "doudizhu/table/TableKey.h"
 
 namespace SorrelDesktop::Desktop {
@@ -36,7 +37,7 @@ struct Decoded {
 };
 
 KeyPress Press(std::int32_t key, bool control = false, bool shift = false, bool alt = false) {
-    return KeyPress{key, control, shift, alt};
+    return KeyPress{key, control, shift, alt, {}};
 }
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
@@ -307,6 +308,16 @@ std::size_t CharacterLength(unsigned char lead) {
     return lead >= 0xc2 ? 2 : 1;
 }
 
+// Text of another script is a press of no key that carries the character.
+std::optional<KeyPress> TextPress(std::string_view character) {
+    if (character.size() < 2 || !Utf8::IsValid(character)) {
+        return std::nullopt;
+    }
+    KeyPress press;
+    press.text = std::string(character);
+    return press;
+}
+
 // One byte that is not ESC, or the character it starts.
 Decoded Plain(std::string_view in, bool paused) {
     const auto c = static_cast<unsigned char>(in[0]);
@@ -315,7 +326,7 @@ Decoded Plain(std::string_view in, bool paused) {
         if (length > in.size()) {
             return {paused ? in.size() : 0, std::nullopt};
         }
-        return {length, std::nullopt};
+        return {length, TextPress(in.substr(0, length))};
     }
     switch (c) {
         case '\r':
@@ -340,7 +351,11 @@ Decoded Plain(std::string_view in, bool paused) {
     if (c < 0x20) {
         return {1, std::nullopt};
     }
-    return {1, CharacterKey(c)};
+    auto press = CharacterKey(c);
+    if (press) {
+        press->text = std::string(1, static_cast<char>(c));
+    }
+    return {1, press};
 }
 
 Decoded Decode(std::string_view in, bool paused) {

@@ -12,8 +12,9 @@ namespace SorrelDesktop::Desktop {
 // desktop key codes (platform/Key.h): printable keys, control characters,
 // and the escape sequences of xterm and its kin, rxvt and the Linux console,
 // with their Ctrl, Alt and Shift forms as far as the terminal tells them
-// apart. Alt is read from an ESC sent before a key. Text of other scripts
-// (an input method's Chinese) is skipped.
+// apart. Alt is read from an ESC sent before a key. Typed characters carry
+// their text; a character of another script (an input method's Chinese) is a
+// press of no key with its text.
 //
 // An ESC may be the Esc key or the start of a sequence: it waits in the
 // decoder until more bytes come or the caller decides the input has paused

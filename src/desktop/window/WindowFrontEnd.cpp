@@ -87,6 +87,10 @@ bool WindowFrontEnd::Handle(const SDL_Event& event) {
         case SDL_KEYUP:
             Key(event.key);
             break;
+        case SDL_TEXTINPUT:
+            // Only the voice menu takes typed text, while it edits a name.
+            platform.Host.MenuText(event.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) {
                 pressing = true;

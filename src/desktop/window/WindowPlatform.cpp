@@ -26,7 +26,7 @@ WindowPlatform::WindowPlatform(WindowSettings settings, std::ostream& out, std::
       Fonts(Tasks),
       Assets(*Audio, Tasks),
       Voice(out, settings.Speech, std::move(settings.Espeak)),
-      Host(Voice, Clock, std::move(settings.Host)),
+      Host(Voice, Clock, Settings, std::move(settings.Host)),
       Engine{Clock,
              Screen,
              Application,

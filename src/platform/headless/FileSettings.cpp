@@ -40,21 +40,35 @@ FileSettings::FileSettings(std::filesystem::path path, Log& log) : file(std::mov
             continue;
         }
         const std::string key = line.substr(0, equals);
-        const auto value = ParseInt32(std::string_view(line).substr(equals + 1));
-        if (ValidKey(key) && value) {
-            values[key] = *value;
+        if (ValidKey(key)) {
+            values[key] = line.substr(equals + 1);
         }
     }
 }
 
 int FileSettings::GetInt(const std::string& key, int fallback) const {
     const auto found = values.find(key);
-    return found == values.end() ? fallback : found->second;
+    if (found == values.end()) {
+        return fallback;
+    }
+    return ParseInt32(found->second).value_or(fallback);
 }
 
 void FileSettings::SetInt(const std::string& key, int value) {
+    SetText(key, std::to_string(value));
+}
+
+std::string FileSettings::GetText(const std::string& key, const std::string& fallback) const {
+    const auto found = values.find(key);
+    return found == values.end() ? fallback : found->second;
+}
+
+void FileSettings::SetText(const std::string& key, const std::string& value) {
     if (!ValidKey(key)) {
         throw std::invalid_argument("setting keys are one line without '='");
+    }
+    if (value.find_first_of("\n\r") != std::string::npos) {
+        throw std::invalid_argument("setting values are one line");
     }
     values[key] = value;
 }
@@ -62,7 +76,7 @@ void FileSettings::SetInt(const std::string& key, int value) {
 void FileSettings::Save() {
     std::string content;
     for (const auto& [key, value] : values) {
-        content += key + "=" + std::to_string(value) + "\n";
+        content += key + "=" + value + "\n";
     }
     Files::WriteAtomic(file, content);
 }

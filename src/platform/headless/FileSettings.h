@@ -13,7 +13,8 @@ namespace SorrelDesktop::Platform::Headless {
 
 // Settings kept in a text file of "key=value" lines, read once when made and
 // replaced as a whole on each save. A missing file holds no settings; lines
-// that are not a key and a whole number are skipped. A file that cannot be
+// without a key are skipped, and a value that is not a whole number reads as
+// no number but is kept as text. A file that cannot be
 // read (no permission, not a regular file, larger than MaxBytes) is a
 // warning in the log, and the defaults hold.
 class FileSettings : public Settings {
@@ -26,6 +27,9 @@ class FileSettings : public Settings {
     // Keys are single-line words without "="; others are refused
     // (std::invalid_argument) so that the file keeps its shape.
     void SetInt(const std::string& key, int value) override;
+    std::string GetText(const std::string& key, const std::string& fallback) const override;
+    // Values are one line: a line break is refused (std::invalid_argument).
+    void SetText(const std::string& key, const std::string& value) override;
     // Throws FileError when the file cannot be written.
     void Save() override;
 
@@ -33,7 +37,7 @@ class FileSettings : public Settings {
 
   private:
     std::filesystem::path file;
-    std::map<std::string, int> values;
+    std::map<std::string, std::string> values;
 };
 
 }  // namespace SorrelDesktop::Platform::Headless

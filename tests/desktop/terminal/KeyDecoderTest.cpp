@@ -33,7 +33,7 @@ std::vector<std::string> Decode(const std::string& bytes) {
 }
 
 std::string Key(const char* name, bool control = false, bool shift = false, bool alt = false) {
-    return Describe(KeyPress{*Platform::KeyFromName(name), control, shift, alt});
+    return Describe(KeyPress{*Platform::KeyFromName(name), control, shift, alt, {}});
 }
 
 struct Sequence {
@@ -148,16 +148,17 @@ TEST(KeyDecoderTest, AnEscapeWaitsForTheRestOfItsSequenceAcrossReads) {
     decoder.Feed("\x1b[", presses);
     decoder.Flush(presses);
     ASSERT_EQ(presses.size(), 1u);
-    EXPECT_EQ(Describe(presses[0]), Describe(KeyPress{'[', false, false, true}));
+    EXPECT_EQ(Describe(presses[0]), Describe(KeyPress{'[', false, false, true, {}}));
     EXPECT_FALSE(decoder.Pending());
 }
 
 TEST(KeyDecoderTest, UnknownSequencesTextAndNoiseGiveNoKeysAndDoNotSpillOver) {
-    // An unknown sequence, a mouse report form, an input method's Chinese and a
-    // stray byte: none is a key, and none leaks characters that would be.
+    // An unknown sequence, a mouse report form and a stray byte are no key;
+    // an input method's Chinese is text of no key; none leaks characters
+    // that would be keys.
     EXPECT_EQ(Decode("\x1b[99~"), std::vector<std::string>{});
     EXPECT_EQ(Decode("\x1b[<0;10;20M"), std::vector<std::string>{});
-    EXPECT_EQ(Decode("出牌"), std::vector<std::string>{});
+    EXPECT_EQ(Decode("出牌"), (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(Decode("\xff"), std::vector<std::string>{});
     EXPECT_EQ(Decode(std::string("\x1b[") + std::string(100, '1') + "~h"),
               std::vector<std::string>{Key("H")});
@@ -167,8 +168,23 @@ TEST(KeyDecoderTest, UnknownSequencesTextAndNoiseGiveNoKeysAndDoNotSpillOver) {
     decoder.Feed("\xe5\x87", presses);
     EXPECT_TRUE(decoder.Pending());
     decoder.Feed("\xbah", presses);
-    ASSERT_EQ(presses.size(), 1u);
-    EXPECT_EQ(Describe(presses[0]), Key("H"));
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].text, "出");
+    EXPECT_EQ(Describe(presses[1]), Key("H"));
+}
+
+TEST(KeyDecoderTest, TypedCharactersCarryTheirTextAndKeysWithoutOneDoNot) {
+    KeyDecoder decoder;
+    std::vector<KeyPress> presses;
+    decoder.Feed("aZ!出\x1b[A\r\x7f", presses);
+    decoder.Flush(presses);
+    std::vector<std::string> texts;
+    for (const KeyPress& press : presses) {
+        texts.push_back(press.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "Z", "!", "出", "", "", ""}));
+    EXPECT_EQ(Describe(presses[1]), Key("Z", false, true));
+    EXPECT_EQ(presses[3].key, 0);
 }
 
 TEST(KeyDecoderTest, DecodedKeysReachTheWordsOfBothKeyMaps) {

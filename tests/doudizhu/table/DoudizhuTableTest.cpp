@@ -291,18 +291,18 @@ TEST_F(DoudizhuTableTest, KeysGoThroughTheKeyMapAndTheHeldKeyFilter) {
     DoudizhuTable& table = Boot();
     Run();
     auto& scene = Env().Scene;
-    scene.KeyDown({'v', false, false, false});
+    scene.KeyDown({'v', false, false, false, {}});
     EXPECT_TRUE(table.Controller()->VisualMode);
     // A repeat while held is dropped; after the release the key acts again.
-    scene.KeyDown({'v', false, false, false});
+    scene.KeyDown({'v', false, false, false, {}});
     EXPECT_TRUE(table.Controller()->VisualMode);
     scene.KeyUp('v');
-    scene.KeyDown({'v', false, false, false});
+    scene.KeyDown({'v', false, false, false, {}});
     EXPECT_FALSE(table.Controller()->VisualMode);
     // A release missed while unfocused is forgotten when focus returns.
     scene.Focus(false);
     scene.Focus(true);
-    scene.KeyDown({'v', false, false, false});
+    scene.KeyDown({'v', false, false, false, {}});
     EXPECT_TRUE(table.Controller()->VisualMode);
 }
 
@@ -312,7 +312,7 @@ TEST_F(DoudizhuTableTest, TheTouchPlatformReadsNoKeys) {
     DoudizhuTable& table = Boot(options);
     EXPECT_TRUE(table.Controller()->IsAndroid);
     Run();
-    Env().Scene.KeyDown({'v', false, false, false});
+    Env().Scene.KeyDown({'v', false, false, false, {}});
     EXPECT_FALSE(table.Controller()->VisualMode);
 }
 

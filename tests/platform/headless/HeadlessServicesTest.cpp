@@ -59,6 +59,37 @@ TEST(FileSettingsTest, ValuesSurviveASaveAndAReload) {
     EXPECT_EQ(reloaded.GetInt("other", 0), -42);
 }
 
+TEST(FileSettingsTest, TextsAreKeptBesideNumbersAndReadAsNumbersOnlyWhenWhole) {
+    Testing::TemporaryDirectory directory;
+    const auto file = directory.Path() / "settings.conf";
+    {
+        FileSettings settings(file, Unread());
+        settings.SetText("sorrel.online.nickname", "小林 = 林");
+        settings.SetInt("music", 0);
+        EXPECT_THROW(settings.SetText("name", "two\nlines"), std::invalid_argument);
+        EXPECT_THROW(settings.SetText("a=b", "x"), std::invalid_argument);
+        settings.Save();
+    }
+    const FileSettings reloaded(file, Unread());
+    EXPECT_EQ(reloaded.GetText("sorrel.online.nickname", ""), "小林 = 林");
+    EXPECT_EQ(reloaded.GetInt("sorrel.online.nickname", 7), 7);
+    EXPECT_EQ(reloaded.GetText("music", ""), "0");
+    EXPECT_EQ(reloaded.GetInt("music", 1), 0);
+    EXPECT_EQ(reloaded.GetText("absent", "none"), "none");
+}
+
+TEST(FileSettingsTest, AnotherProgramsTextSettingsSurviveASave) {
+    Testing::TemporaryDirectory directory;
+    const auto file = directory.Path() / "settings.conf";
+    std::ofstream(file) << "letters=abc\nmusic=1\n";
+    {
+        FileSettings settings(file, Unread());
+        settings.SetInt("music", 0);
+        settings.Save();
+    }
+    EXPECT_EQ(FileSettings(file, Unread()).GetText("letters", ""), "abc");
+}
+
 TEST(FileSettingsTest, UnsavedValuesAreNotKept) {
     Testing::TemporaryDirectory directory;
     const auto file = directory.Path() / "settings.conf";

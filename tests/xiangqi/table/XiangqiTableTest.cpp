@@ -80,7 +80,7 @@ TEST_F(XiangqiTableTest, AHeldKeyActsOnceAndAKeyReleasedWhilePausedIsForgotten) 
     TakeLines();
     auto press = [this](std::int32_t key) {
         platform->Keyboard.Press(key);
-        scene->KeyDown({key, false, false, false});
+        scene->KeyDown({key, false, false, false, {}});
     };
     press(TableKey::Space);
     press(TableKey::Space);
