@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,54 @@ TEST_F(CardTableEndToEndTest, TheGeneratedArchiveLoadsWithoutComplaint) {
     EXPECT_EQ(run.out.find("不可用"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("载入失败"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(kWelcome), std::string::npos) << run.out;
+}
+
+// What the run printed between the sync lines `from` and `to`.
+std::string Between(const SorrelRun& run, const std::string& from, const std::string& to) {
+    const std::string first = "@sync " + from + "\n";
+    const std::size_t start = run.out.find(first);
+    const std::size_t end = run.out.find("@sync " + to + "\n");
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        return "";
+    }
+    return run.out.substr(start + first.size(), end - start - first.size());
+}
+
+TEST_F(CardTableEndToEndTest, BackspaceInARunningRoundAsksAndOnlyEnterLeaves) {
+    const SorrelRun run =
+        Run("@advance 1\nhost-authorized\nresume\n@key Return\n@keyup Return\n@advance 1\n"
+            "@sync dealt\n@key Backspace\n@keyup Backspace\n@sync asked\n@key Escape\n"
+            "@keyup Escape\n@sync kept\n@key Backspace\n@key Return\n@sync left\n",
+            {"--coins", "embedded"});
+    EXPECT_NE(run.out.find("speakTable\t下家"), std::string::npos) << run.out;
+    EXPECT_EQ(Between(run, "dealt", "asked"),
+              "stopTableSpeech\nspeakTable\t确定退出吗？退出将结束本局。回车确认，Esc取消。\n");
+    const std::string kept = Between(run, "asked", "kept");
+    EXPECT_EQ(kept.rfind("speakTable\t已取消退出。轮到", 0), 0u) << kept;
+    EXPECT_EQ(kept.find("showTableMenu"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("leaveTable"), std::string::npos) << kept;
+    EXPECT_NE(Between(run, "kept", "left").find("leaveTable\n"), std::string::npos) << run.out;
+}
+
+TEST_F(CardTableEndToEndTest, TheNicknameIsShownOnlineAndKeptForTheNextRun) {
+    const std::string sit =
+        "@advance 1\nhost-authorized\nresume\nright\nconfirm\n@advance 1\n@sync list\n"
+        "confirm\nconfirm\n@advance 1\n@sync seated\n";
+    const SorrelRun named = Run(sit, {"--coins", "embedded", "--nickname", " 小林 "});
+    EXPECT_EQ(named.exitCode, 0);
+    EXPECT_NE(Between(named, "list", "seated").find("小林坐下。你是房主"), std::string::npos)
+        << named.out;
+    std::ifstream settings(directory.Path() / "data" / "settings.conf");
+    const std::string kept((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(kept.find("sorrel.online.nickname=小林\n"), std::string::npos) << kept;
+
+    const SorrelRun again = Run(sit, {"--coins", "embedded"});
+    EXPECT_NE(Between(again, "list", "seated").find("小林坐下。"), std::string::npos) << again.out;
+
+    const SorrelRun blank = Run("", {"--nickname", " \u3000 "});
+    EXPECT_EQ(blank.exitCode, 2);
+    EXPECT_NE(blank.err.find("--nickname takes a name that is not blank"), std::string::npos)
+        << blank.err;
 }
 
 TEST_F(CardTableEndToEndTest, TheLaunchExtraStartsTheChessTableInstead) {

@@ -10,29 +10,11 @@
 #include "doudizhu/rules/DoudizhuGame.h"
 #include "doudizhu/table/TableLayout.h"
 #include "support/HeadlessFixture.h"
+#include "support/HostLines.h"
 #include "support/SorrelPipe.h"
 
 namespace SorrelDesktop::Testing {
 namespace {
-
-// Undoes the relay's escaping of one printed argument.
-std::string Unescape(const std::string& text) {
-    std::string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            plain += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return plain;
-}
-
-std::string Argument(const std::string& line, const std::string& call) {
-    const std::string prefix = call + "\t";
-    return line.starts_with(prefix) ? Unescape(line.substr(prefix.size())) : std::string();
-}
 
 // The test is the host: it relays the table's coin requests to a real coin
 // service and plays seat 0 with the simplest legal policy.

@@ -64,8 +64,7 @@ PersonalAudio::PersonalAudio(Platform::AudioDevice& device, Platform::AssetStore
               Play(*voice, cue.Voice);
               Play(*sequenceEffect, cue.Effect);
           },
-          [this] { return voice->IsPlaying() || sequenceEffect->IsPlaying(); },
-          [this](const AudioCue& cue) { return CanStart(cue); }),
+          [this] { return Sounding(); }, [this](const AudioCue& cue) { return CanStart(cue); }),
       resultMusic([this](const std::string& id) { ApplyMusic(id); },
                   [this] { return sequenceEffect->IsPlaying(); }),
       error(std::move(onError)),
@@ -93,11 +92,23 @@ void PersonalAudio::Effect(const std::string& id) {
 
 void PersonalAudio::Sequence(const std::vector<AudioCue>& cues) {
     timeline.Enqueue(cues);
+    PassSilentCues();
 }
 
 void PersonalAudio::Tick() {
     resultMusic.Tick();
     timeline.Tick();
+    PassSilentCues();
+}
+
+void PersonalAudio::PassSilentCues() {
+    while (finished && timeline.Busy() && !Sounding()) {
+        timeline.Tick();
+    }
+}
+
+bool PersonalAudio::Sounding() const {
+    return voice->IsPlaying() || sequenceEffect->IsPlaying();
 }
 
 void PersonalAudio::StopEffects() {

@@ -63,6 +63,10 @@ class PersonalAudio {
     // A cue can start once its clips are here, or once loading is over
     // without them: the table must not wait for a clip that will not come.
     bool CanStart(const AudioCue& cue) const;
+    // A cue whose clips never came sounds nothing and takes no time: the
+    // ones behind it start at once.
+    void PassSilentCues();
+    bool Sounding() const;
     std::shared_ptr<Platform::AudioClip> Loaded(const std::string& id) const;
     void Report(const std::string& message) const;
 

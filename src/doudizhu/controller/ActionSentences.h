@@ -17,6 +17,7 @@ class ActionSentences {
     struct Line {
         std::string Text;
         bool Voiced = false;
+        bool operator==(const Line&) const = default;
     };
 
     // `game` holds the round after the action: names, bottom cards and the

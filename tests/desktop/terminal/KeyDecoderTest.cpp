@@ -199,8 +199,8 @@ TEST(KeyDecoderTest, DecodedKeysReachTheWordsOfBothKeyMaps) {
         {"\n", "pass", "confirm"},
         {"\x1b[13~", "pass", ""},
         // Most terminals send nothing of their own for Ctrl+Enter: P and F3 pass.
-        {"p", "pass", ""},
-        {"P", "pass", ""},
+        {"p", "pass", "pieces"},
+        {"P", "pass", "pieces"},
         {"\x1bOR", "pass", ""},
         {"\x1b[[C", "pass", ""},
         {"\x1b"

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -107,9 +108,18 @@ TEST_F(TerminalEndToEndTest, TheHostMenuIsSpokenMovedChosenAndClosed) {
     sorrel->Type(kEsc);
     ASSERT_TRUE(sorrel->WaitFor("主菜单，继续\n"));
     sorrel->Type(kUp + kUp);
-    ASSERT_TRUE(sorrel->WaitFor("退出游戏\n切换看牌操作\n")) << sorrel->Output();
-    sorrel->Type(kEsc);
+    ASSERT_TRUE(sorrel->WaitFor("退出游戏\n联网昵称\n")) << sorrel->Output();
+    // The online name is typed at the terminal, Chinese included, and kept.
+    sorrel->Type(kEnter);
+    ASSERT_TRUE(sorrel->WaitFor("输入新昵称，回车保存，Esc返回菜单。\n")) << sorrel->Output();
+    sorrel->Type("小林");
+    ASSERT_TRUE(sorrel->WaitFor("小\n林\n")) << sorrel->Output();
+    sorrel->Type(kEnter);
+    ASSERT_TRUE(sorrel->WaitFor("联网昵称已改为小林。\n")) << sorrel->Output();
     ASSERT_TRUE(sorrel->WaitFor("电脑版斗地主。")) << sorrel->Output();
+    std::ifstream settings(directory.Path() / "data" / "settings.conf");
+    const std::string kept((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(kept.find("sorrel.online.nickname=小林\n"), std::string::npos) << kept;
 
     // Shift+F10 opens it too; its last entry leaves.
     sorrel->Type("\x1b[21;2~");

@@ -95,6 +95,43 @@ TEST(RoundTest, DealsSeventeenEachAndNewCompanions) {
     }
 }
 
+TEST(RoundTest, TheOtherTwoSeatsNeverShareAVoice) {
+    int maleNext = 0;
+    for (std::int64_t seed = 1; seed <= 200; ++seed) {
+        Game g(seed);
+        g.start();
+        EXPECT_NE(g.voices[1], g.voices[2]) << seed;
+        maleNext += g.voices[1] == "male" ? 1 : 0;
+        // A new round draws afresh, and still apart.
+        g.finishSession();
+        g.start();
+        EXPECT_NE(g.voices[1], g.voices[2]) << seed;
+    }
+    // Either seat may be the male one.
+    EXPECT_GT(maleNext, 50);
+    EXPECT_LT(maleNext, 150);
+}
+
+TEST(RoundTest, EachTakenActionIsRecordedForItsSentence) {
+    Game g(5);
+    g.start();
+    const int first = g.turn;
+    ASSERT_EQ(g.bid(first, 2), "");
+    ASSERT_TRUE(g.action);
+    EXPECT_EQ(g.action->player, first);
+    EXPECT_EQ(g.action->kind, "bid");
+    EXPECT_EQ(g.action->value, 2);
+    EXPECT_FALSE(g.action->landlordChosen);
+    // A refusal leaves the last record alone.
+    EXPECT_NE(g.bid(first, 3), "");
+    EXPECT_EQ(g.action->player, first);
+    ASSERT_EQ(g.bid(g.turn, 3), "");
+    EXPECT_TRUE(g.action->landlordChosen);
+    EXPECT_EQ(g.action->landlord, g.landlord);
+    g.finishSession();
+    EXPECT_FALSE(g.action);
+}
+
 TEST(RoundTest, SameSeedSameDeal) {
     Game a(99), b(99);
     a.start();
