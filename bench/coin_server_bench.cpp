@@ -3,7 +3,8 @@
 // the same HTTP layer with as many threads, in the same run: lobby polls and
 // whole rounds against the computer at 16 and 64 connections, 10,000 idle
 // kept-alive connections, memory after many accounts have played, and
-// settlements with group commit against the disk's own sync rate.
+// settlements with group commit against the disk's own sync rate. Both
+// servers get the same threads.
 // Everything stays on this machine and ends by itself. SORREL_BENCH_CPUS
 // (default 6) cores are used, half of them by the server;
 // SORREL_BENCH_ACCOUNTS (default 100000) accounts play for the memory figure.
@@ -47,8 +48,9 @@ int Cpus() {
     return Setting("SORREL_BENCH_CPUS", 6);
 }
 
+// Four per core of the server's half, as the server itself takes by default.
 int ServerThreads() {
-    return std::max(1, Cpus() / 2);
+    return 4 * std::max(1, Cpus() / 2);
 }
 
 // The first cores this process may use, and no more: the children inherit them.

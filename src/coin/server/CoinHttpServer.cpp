@@ -24,6 +24,7 @@ constexpr auto TickInterval = std::chrono::milliseconds(250);
 // Seconds of requests an account may send at once.
 constexpr double RequestBurstSeconds = 10;
 constexpr double RefusalsPerSecond = 20;
+constexpr int ThreadsPerCore = 4;
 
 struct Credential {
     std::string_view account;
@@ -67,12 +68,12 @@ HttpListenerSettings ListenerSettings(const CoinHttpSettings& settings) {
     listener.port = settings.port;
     listener.tlsCertificate = settings.tlsCertificate;
     listener.tlsKey = settings.tlsKey;
-    listener.threads = settings.threads;
-    // Requests wait for the store's syncs: many may wait at once.
-    listener.workers =
-        16 * std::max(1, settings.threads > 0
-                             ? settings.threads
-                             : static_cast<int>(std::thread::hardware_concurrency()));
+    // A request may wait for a sync of the disk; a waiting thread costs
+    // nothing, so there are several per core.
+    listener.threads =
+        settings.threads > 0
+            ? settings.threads
+            : ThreadsPerCore * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     listener.idleSeconds = settings.idleSeconds;
     listener.requestSeconds = settings.requestSeconds;
     listener.connectionsPerAddress = settings.connectionsPerAddress;

@@ -23,7 +23,7 @@ struct CoinHttpSettings {
     // Both set: HTTPS with this PEM certificate chain and key.
     std::string tlsCertificate;
     std::string tlsKey;
-    // Threads that serve; 0: one per core.
+    // Threads that serve; 0: four per core.
     int threads = 0;
     double idleSeconds = 120;
     double requestSeconds = 10;

@@ -12,7 +12,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -61,18 +60,13 @@ std::string JsonRefusal(const char* message) {
 }  // namespace
 
 struct HttpListener::Core {
-    Core(int threadCount, int workerCount)
-        : context(threadCount),
-          acceptor(context),
-          retry(context),
-          workers(static_cast<std::size_t>(workerCount)) {}
+    explicit Core(int threadCount) : context(threadCount), acceptor(context), retry(context) {}
 
     // First, so that it goes after the sessions that use it.
     std::optional<ssl::context> tls;
     net::io_context context;
     tcp::acceptor acceptor;
     net::steady_timer retry;
-    net::thread_pool workers;
 };
 
 namespace {
@@ -206,18 +200,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request.authorization = std::string(message[http::field::authorization]);
         request.body = message.body();
         request.peer = peer;
-        const bool close = !message.keep_alive();
-        if (settings.workers <= 0) {
-            Write(listener.Reply(request), close);
-            return;
-        }
-        listener.Serve(std::move(request),
-                       [self = this->shared_from_this(), close](HttpReply reply) {
-                           net::post(self->stream.get_executor(),
-                                     [self, close, reply = std::move(reply)]() mutable {
-                                         self->Write(std::move(reply), close);
-                                     });
-                       });
+        Write(listener.Reply(request), !message.keep_alive());
     }
 
     void Refuse(int status, const char* message) {
@@ -355,7 +338,7 @@ HttpListener::HttpListener(HttpListenerSettings listenerSettings, Handler serve)
     maxConnections = settings.maxConnections > 0
                          ? std::min(room, static_cast<std::size_t>(settings.maxConnections))
                          : room;
-    core = std::make_unique<Core>(settings.threads, std::max(1, settings.workers));
+    core = std::make_unique<Core>(settings.threads);
     if (!settings.tlsCertificate.empty()) {
         auto& tls = core->tls.emplace(ssl::context::tls_server);
         beast::error_code ec;
@@ -424,7 +407,6 @@ void HttpListener::Stop() {
         thread.join();
     }
     threads.clear();
-    core->workers.join();
     beast::error_code ignored;
     core->acceptor.close(ignored);
     // The sessions still waiting go with the context.
@@ -439,12 +421,6 @@ HttpReply HttpListener::Reply(const HttpRequest& request) const {
         // Its message may quote the request, and with it a token.
         return HttpReply{500, JsonRefusal("internal error"), {}};
     }
-}
-
-void HttpListener::Serve(HttpRequest request, std::function<void(HttpReply)> done) {
-    net::post(core->workers, [this, request = std::move(request), done = std::move(done)] {
-        done(Reply(request));
-    });
 }
 
 std::size_t HttpListener::Connections() const {

@@ -35,11 +35,8 @@ struct HttpListenerSettings {
     // Both set: HTTPS with this PEM certificate chain and key.
     std::string tlsCertificate;
     std::string tlsKey;
-    // Threads that wait on the connections; 0: one per core.
+    // Threads that wait on the connections and run the handler; 0: one per core.
     int threads = 0;
-    // Threads that run a handler that may wait, for a disk say; 0: the
-    // handler runs on the serving thread and must not wait.
-    int workers = 0;
     // A kept-alive connection may wait this long for its next request.
     double idleSeconds = 120;
     // A whole request, from its first byte, and its reply each get this long.
@@ -55,9 +52,9 @@ struct HttpListenerSettings {
 // once, so idle kept-alive connections cost no thread and no wake-ups. Slow
 // or flooding clients are cut off by a deadline for each whole request and a
 // limit of connections per address. Bodies must declare their length and
-// come uncompressed. The handler runs on a worker thread, where one waiting
-// for a disk holds up no connection, or else on the serving thread; it
-// answers every request that got through.
+// come uncompressed. The handler runs on a serving thread; while one waits
+// (for a disk, say) the others serve on. It answers every request that got
+// through.
 class HttpListener {
   public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
@@ -84,8 +81,6 @@ class HttpListener {
     void Release(const std::string& peer);
     // The handler's reply; a 500 when it raised.
     HttpReply Reply(const HttpRequest& request) const;
-    // Runs the handler on a worker, then `done` with its reply.
-    void Serve(HttpRequest request, std::function<void(HttpReply)> done);
 
     struct Core;
 
