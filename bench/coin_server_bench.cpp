@@ -275,6 +275,8 @@ std::string ListRequest() {
 
 struct Load {
     double requestsPerSecond = 0;
+    // Cores the server kept busy meanwhile.
+    double serverCores = 0;
     Latencies latencies;
     int failures = 0;
 };
@@ -282,7 +284,9 @@ struct Load {
 // Each of `connections` threads calls `step` with its own connection until
 // the time is up; a step is one timed request.
 Load Drive(int connections, double seconds, const std::function<bool(int, Connection&)>& step,
-           int port) {
+           const Child& server) {
+    const int port = server.port;
+    const double cpuBefore = server.CpuSeconds();
     Load load;
     std::mutex merge;
     std::atomic<bool> stop{false};
@@ -311,6 +315,7 @@ Load Drive(int connections, double seconds, const std::function<bool(int, Connec
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     load.requestsPerSecond = static_cast<double>(load.latencies.Count()) / elapsed;
+    load.serverCores = (server.CpuSeconds() - cpuBefore) / elapsed;
     return load;
 }
 
@@ -322,6 +327,8 @@ void Report(benchmark::State& state, Load& server, Load& anchor) {
     state.counters["anchor_p50_us"] = anchor.latencies.Quantile(0.5);
     state.counters["anchor_p99_us"] = anchor.latencies.Quantile(0.99);
     state.counters["ratio"] = server.requestsPerSecond / anchor.requestsPerSecond;
+    state.counters["server_cores"] = server.serverCores;
+    state.counters["anchor_cores"] = anchor.serverCores;
     state.counters["failures"] = server.failures + anchor.failures;
 }
 
@@ -343,15 +350,13 @@ void BM_LobbyPolls(benchmark::State& state) {
         const auto server = CoinServer(scratch);
         const auto anchor = Anchor();
         const std::vector<Player> players = RegisterPlayers(server->port, connections);
-        const auto poll = [&](int port) {
-            return [&players, port](int i, Connection& connection) {
-                std::string reply;
-                return connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(),
-                                           reply) == 200;
-            };
+        const auto poll = [&players](int i, Connection& connection) {
+            std::string reply;
+            return connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(),
+                                       reply) == 200;
         };
-        Load onAnchor = Drive(connections, LoadSeconds, poll(anchor->port), anchor->port);
-        Load onServer = Drive(connections, LoadSeconds, poll(server->port), server->port);
+        Load onAnchor = Drive(connections, LoadSeconds, poll, *anchor);
+        Load onServer = Drive(connections, LoadSeconds, poll, *server);
         Report(state, onServer, onAnchor);
     }
 }
@@ -372,7 +377,7 @@ void BM_ComputerRounds(benchmark::State& state) {
                 return connection.Exchange("POST", "/v1/coins", players[i].bearer, rounds[i].Next(),
                                            reply) == 200;
             },
-            anchor->port);
+            *anchor);
         Load onServer = Drive(
             connections, LoadSeconds,
             [&](int i, Connection& connection) {
@@ -381,7 +386,7 @@ void BM_ComputerRounds(benchmark::State& state) {
                                            reply) == 200 &&
                        rounds[i].Take(reply);
             },
-            server->port);
+            *server);
         Report(state, onServer, onAnchor);
         int settled = 0;
         for (const RoundPlayer& round : rounds) {

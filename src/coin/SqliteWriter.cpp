@@ -40,10 +40,12 @@ void SqliteWriter::Run(const std::function<void()>& work, const std::function<vo
         std::lock_guard lock(mutex);
         commits += RunAlone(task) ? 1 : 0;
     } else {
-        std::unique_lock lock(mutex);
-        waiting.push_back(&task);
+        {
+            std::lock_guard lock(mutex);
+            waiting.push_back(&task);
+        }
         wake.notify_one();
-        finished.wait(lock, [&task] { return task.done; });
+        task.done.acquire();
     }
     if (task.error) {
         std::rethrow_exception(task.error);
@@ -108,13 +110,15 @@ void SqliteWriter::Loop() {
         }
         lock.lock();
         commits += committed ? 1 : 0;
+        lock.unlock();
+        // Only those whose work this was wake; a task is its caller's once released.
         for (Task* task : batch) {
             if (task != nullptr) {
-                task->done = true;
+                task->done.release();
             }
         }
         batch.clear();
-        finished.notify_all();
+        lock.lock();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -47,7 +48,7 @@ class SqliteWriter {
         const std::function<void()>* work = nullptr;
         const std::function<void()>* committed = nullptr;
         std::exception_ptr error;
-        bool done = false;
+        std::binary_semaphore done{0};
         // A posted task owns its work; nobody waits for it.
         bool posted = false;
         std::function<void()> ownWork;
@@ -69,7 +70,6 @@ class SqliteWriter {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::condition_variable finished;
     std::vector<Task*> waiting;
     bool stopping = false;
     std::uint64_t commits = 0;

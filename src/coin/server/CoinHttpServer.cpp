@@ -62,6 +62,14 @@ HttpReply TooMany(const std::string& message, double wait) {
     return reply;
 }
 
+// Moves in rounds against the computer may end a round, whose settlement
+// waits for the disk; registrations are written before the reply too. Online
+// requests and lobby polls answer from memory at once.
+bool MayWaitForTheDisk(const HttpRequest& request) {
+    return request.target == "/v1/register" ||
+           request.body.find("\"kind\":\"online.") == std::string::npos;
+}
+
 HttpListenerSettings ListenerSettings(const CoinHttpSettings& settings) {
     HttpListenerSettings listener;
     listener.address = settings.address;
@@ -93,8 +101,9 @@ CoinHttpServer::CoinHttpServer(CoinService& coinService, PlayerAccounts& players
       requests(settings.accountRequestsPerSecond,
                std::max(1.0, settings.accountRequestsPerSecond * RequestBurstSeconds)),
       refusals(RefusalsPerSecond, 2 * RefusalsPerSecond),
-      http(ListenerSettings(settings),
-           [this](const HttpRequest& request) { return Route(request); }) {
+      http(
+          ListenerSettings(settings), [this](const HttpRequest& request) { return Route(request); },
+          MayWaitForTheDisk) {
     if (!settings.clock) {
         const auto start = std::chrono::steady_clock::now();
         settings.clock = [start] {

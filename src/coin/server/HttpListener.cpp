@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -59,14 +61,28 @@ std::string JsonRefusal(const char* message) {
 
 }  // namespace
 
+// One event loop per thread, each with its share of the connections: a
+// handler that waits (for a disk, say) holds up only the few connections of
+// its own loop, and no loop contends with another for a lock.
 struct HttpListener::Core {
-    explicit Core(int threadCount) : context(threadCount), acceptor(context), retry(context) {}
+    Core(int threadCount, int waitingCount) : waiting(static_cast<std::size_t>(waitingCount)) {
+        for (int i = 0; i < threadCount; ++i) {
+            loops.push_back(std::make_unique<net::io_context>(1));
+        }
+        acceptor.emplace(*loops.front());
+        retry.emplace(*loops.front());
+    }
+
+    // The next loop for a new connection.
+    net::io_context& Next() { return *loops[next++ % loops.size()]; }
 
     // First, so that it goes after the sessions that use it.
     std::optional<ssl::context> tls;
-    net::io_context context;
-    tcp::acceptor acceptor;
-    net::steady_timer retry;
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<net::steady_timer> retry;
+    std::size_t next = 0;
+    net::thread_pool waiting;
 };
 
 namespace {
@@ -200,7 +216,18 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request.authorization = std::string(message[http::field::authorization]);
         request.body = message.body();
         request.peer = peer;
-        Write(listener.Reply(request), !message.keep_alive());
+        const bool close = !message.keep_alive();
+        if (!listener.Waits(request)) {
+            Write(listener.Reply(request), close);
+            return;
+        }
+        listener.ReplyLater(std::move(request),
+                            [self = this->shared_from_this(), close](HttpReply reply) {
+                                net::post(self->stream.get_executor(),
+                                          [self, close, reply = std::move(reply)]() mutable {
+                                              self->Write(std::move(reply), close);
+                                          });
+                            });
     }
 
     void Refuse(int status, const char* message) {
@@ -276,15 +303,14 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
 void Accept(HttpListener& listener, HttpListener::Core& core,
             const HttpListenerSettings& settings) {
-    core.acceptor.async_accept(net::make_strand(core.context), [&](beast::error_code ec,
-                                                                   tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !core.acceptor.is_open()) {
+    core.acceptor->async_accept(core.Next(), [&](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !core.acceptor->is_open()) {
             return;
         }
         if (ec) {
             // Out of descriptors, most likely: wait for some to free.
-            core.retry.expires_after(std::chrono::milliseconds(50));
-            core.retry.async_wait([&](beast::error_code waited) {
+            core.retry->expires_after(std::chrono::milliseconds(50));
+            core.retry->async_wait([&](beast::error_code waited) {
                 if (!waited) {
                     Accept(listener, core, settings);
                 }
@@ -329,8 +355,8 @@ std::size_t OpenFileRoom() {
 
 }  // namespace
 
-HttpListener::HttpListener(HttpListenerSettings listenerSettings, Handler serve)
-    : settings(std::move(listenerSettings)), handler(std::move(serve)) {
+HttpListener::HttpListener(HttpListenerSettings listenerSettings, Handler serve, MayWait waits)
+    : settings(std::move(listenerSettings)), handler(std::move(serve)), mayWait(std::move(waits)) {
     if (settings.threads <= 0) {
         settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
@@ -338,7 +364,7 @@ HttpListener::HttpListener(HttpListenerSettings listenerSettings, Handler serve)
     maxConnections = settings.maxConnections > 0
                          ? std::min(room, static_cast<std::size_t>(settings.maxConnections))
                          : room;
-    core = std::make_unique<Core>(settings.threads);
+    core = std::make_unique<Core>(settings.threads, std::max(1, settings.waitingThreads));
     if (!settings.tlsCertificate.empty()) {
         auto& tls = core->tls.emplace(ssl::context::tls_server);
         beast::error_code ec;
@@ -371,7 +397,7 @@ int HttpListener::Start() {
     if (ec) {
         throw fail("not an address");
     }
-    tcp::acceptor& acceptor = core->acceptor;
+    tcp::acceptor& acceptor = *core->acceptor;
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(settings.port));
     acceptor.open(endpoint.protocol(), ec);
     // Only a port left in TIME_WAIT may be taken again; never one that
@@ -392,8 +418,12 @@ int HttpListener::Start() {
     const int port = acceptor.local_endpoint().port();
     Accept(*this, *core, settings);
     serving = true;
-    for (int i = 0; i < settings.threads; ++i) {
-        threads.emplace_back([this] { core->context.run(); });
+    for (const auto& loop : core->loops) {
+        threads.emplace_back([&context = *loop] {
+            // Runs until stopped, also while no connection is open.
+            const auto busy = net::make_work_guard(context);
+            context.run();
+        });
     }
     return port;
 }
@@ -402,16 +432,25 @@ void HttpListener::Stop() {
     if (!core) {
         return;
     }
-    core->context.stop();
+    for (const auto& loop : core->loops) {
+        loop->stop();
+    }
     for (std::thread& thread : threads) {
         thread.join();
     }
     threads.clear();
+    core->waiting.join();
     beast::error_code ignored;
-    core->acceptor.close(ignored);
-    // The sessions still waiting go with the context.
+    core->acceptor->close(ignored);
+    // The sessions still waiting go with their loops.
     core.reset();
     serving = false;
+}
+
+void HttpListener::ReplyLater(HttpRequest request, std::function<void(HttpReply)> done) {
+    net::post(core->waiting, [this, request = std::move(request), done = std::move(done)] {
+        done(Reply(request));
+    });
 }
 
 HttpReply HttpListener::Reply(const HttpRequest& request) const {

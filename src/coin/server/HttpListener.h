@@ -37,6 +37,8 @@ struct HttpListenerSettings {
     std::string tlsKey;
     // Threads that wait on the connections and run the handler; 0: one per core.
     int threads = 0;
+    // Threads for the requests whose handler may wait long (see MayWait).
+    int waitingThreads = 64;
     // A kept-alive connection may wait this long for its next request.
     double idleSeconds = 120;
     // A whole request, from its first byte, and its reply each get this long.
@@ -52,17 +54,20 @@ struct HttpListenerSettings {
 // once, so idle kept-alive connections cost no thread and no wake-ups. Slow
 // or flooding clients are cut off by a deadline for each whole request and a
 // limit of connections per address. Bodies must declare their length and
-// come uncompressed. The handler runs on a serving thread; while one waits
-// (for a disk, say) the others serve on. It answers every request that got
-// through.
+// come uncompressed. Each serving thread runs an event loop of its own over
+// its share of the connections and runs the handler there, unless the
+// request may wait (see MayWait). Every request that got through is answered.
 class HttpListener {
   public:
     using Handler = std::function<HttpReply(const HttpRequest&)>;
+    // Requests whose handler may wait for long (for a disk, say) run on a
+    // thread of their own, so that they hold up no other connection.
+    using MayWait = std::function<bool(const HttpRequest&)>;
 
     static constexpr int Backlog = 4096;
 
     // Raises std::runtime_error when the certificate or key cannot be used.
-    HttpListener(HttpListenerSettings settings, Handler handler);
+    HttpListener(HttpListenerSettings settings, Handler handler, MayWait mayWait = {});
     ~HttpListener();
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;
@@ -81,12 +86,16 @@ class HttpListener {
     void Release(const std::string& peer);
     // The handler's reply; a 500 when it raised.
     HttpReply Reply(const HttpRequest& request) const;
+    bool Waits(const HttpRequest& request) const { return mayWait && mayWait(request); }
+    // Runs the handler on a waiting thread, then `done` with its reply there.
+    void ReplyLater(HttpRequest request, std::function<void(HttpReply)> done);
 
     struct Core;
 
   private:
     HttpListenerSettings settings;
     Handler handler;
+    MayWait mayWait;
     std::atomic<bool> serving{false};
     mutable std::mutex connectionsMutex;
     std::unordered_map<std::string, int> perAddress;
