@@ -7,7 +7,8 @@
 // servers get the same threads.
 // Everything stays on this machine and ends by itself. SORREL_BENCH_CPUS
 // (default 6) cores are used, half of them by the server;
-// SORREL_BENCH_ACCOUNTS (default 100000) accounts play for the memory figure.
+// SORREL_BENCH_ACCOUNTS (default 100000) accounts play for the memory figure,
+// for at most SORREL_BENCH_MEMORY_SECONDS (default 240).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -439,8 +440,8 @@ BENCHMARK(BM_IdleKeepAlive)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)
 
 void BM_MemoryAfterAccounts(benchmark::State& state) {
     const int accounts = Setting("SORREL_BENCH_ACCOUNTS", 100000);
-    constexpr int Connections = 16;
-    constexpr double MostSeconds = 240;
+    constexpr int Connections = 64;
+    const double mostSeconds = Setting("SORREL_BENCH_MEMORY_SECONDS", 240);
     for (auto _ : state) {
         ScratchDirectory scratch;
         const auto server = CoinServer(scratch);
@@ -448,7 +449,7 @@ void BM_MemoryAfterAccounts(benchmark::State& state) {
         std::atomic<int> next{0};
         std::atomic<int> played{0};
         std::atomic<int> failed{0};
-        const auto until = Clock::now() + std::chrono::duration<double>(MostSeconds);
+        const auto until = Clock::now() + std::chrono::duration<double>(mostSeconds);
         std::vector<std::thread> threads;
         for (int t = 0; t < Connections; ++t) {
             threads.emplace_back([&] {

@@ -19,7 +19,7 @@ namespace SorrelDesktop::Coin {
 class ReplyCache {
   public:
     static constexpr double KeepSeconds = 600;
-    static constexpr std::size_t MaxBytes = std::size_t{32} << 20;
+    static constexpr std::size_t MaxBytes = std::size_t{16} << 20;
 
     struct Hit {
         // The earlier request had the same text; otherwise the identifier was reused.

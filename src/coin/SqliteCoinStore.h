@@ -17,7 +17,7 @@ namespace SorrelDesktop::Coin {
 class SqliteCoinStore final : public CoinStore {
   public:
     // Balances kept in memory at most.
-    static constexpr std::size_t CachedAccounts = 131072;
+    static constexpr std::size_t CachedAccounts = 65536;
 
     // Opens or creates the file; rounds that were running when the store was
     // last closed end without a coin change. With group commit, calls from

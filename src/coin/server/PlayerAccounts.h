@@ -19,7 +19,7 @@ namespace SorrelDesktop::Coin {
 // several threads. Store failures raise CoinStoreError.
 class PlayerAccounts {
   public:
-    static constexpr std::size_t CachedPlayers = 131072;
+    static constexpr std::size_t CachedPlayers = 65536;
 
     struct Registration {
         std::string account;
