@@ -10,35 +10,29 @@ bool Continuation(char c) {
 
 }  // namespace
 
+std::size_t SequenceLength(char lead) {
+    const auto byte = static_cast<unsigned char>(lead);
+    if (byte < 0x80) {
+        return 1;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        return 2;
+    }
+    if (byte >= 0xE0 && byte <= 0xEF) {
+        return 3;
+    }
+    return byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+}
+
 Character Strict(std::string_view bytes) {
-    if (bytes.empty()) {
+    const std::size_t length = bytes.empty() ? 0 : SequenceLength(bytes[0]);
+    if (length == 0 || bytes.size() < length) {
         return {};
     }
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead < 0x80) {
-        return {1, lead, true};
-    }
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-        code = lead & 0x07u;
-    } else {
-        return {};
-    }
-    if (bytes.size() < length) {
-        return {};
-    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr unsigned kLeadBits[] = {0, 0x7Fu, 0x1Fu, 0x0Fu, 0x07u};
+    const char32_t minimum = kSmallest[length];
+    char32_t code = static_cast<unsigned char>(bytes[0]) & kLeadBits[length];
     for (std::size_t i = 1; i < length; ++i) {
         if (!Continuation(bytes[i])) {
             return {};

@@ -17,6 +17,10 @@ struct Character {
     bool wellFormed = false;
 };
 
+// How long the sequence a byte leads is when well-formed: 1 for ASCII, 2 to
+// 4 for a lead byte, 0 for a byte that leads none.
+std::size_t SequenceLength(char lead);
+
 // The well-formed sequence at the start of `bytes`, or length 0: no overlong
 // forms, no surrogates, nothing past U+10FFFF, nothing cut off.
 Character Strict(std::string_view bytes);

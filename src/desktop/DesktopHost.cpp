@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "doudizhu/table/DoudizhuTable.h"
+#include "tables/Tables.h"
 #include "xiangqi/table/XiangqiTable.h"
 
 namespace SorrelDesktop::Desktop {
@@ -83,21 +83,20 @@ std::string DesktopHost::Query(const std::string& method) {
 }
 
 bool DesktopHost::LaunchExtra(const std::string& extra, bool fallback) {
-    return extra == "sorrel_xiangqi" ? settings.Xiangqi : fallback;
+    return extra == XiangqiTable::LaunchExtra ? settings.Xiangqi : fallback;
 }
 
 std::string DesktopHost::LaunchText(const std::string& name) {
-    return name == "sorrel_xiangqi_position" ? settings.XiangqiPosition : "";
+    return name == XiangqiTable::PositionExtra ? settings.XiangqiPosition : "";
 }
 
 void DesktopHost::Frame(Platform::Scene& scene) {
     const double now = clock.RealtimeSinceStartup();
-    const bool cards = scene.FindObject(DoudizhuTable::ObjectName) != nullptr;
-    if (cards && now >= nextKeepAlive) {
+    if (Tables::CardTableRuns(scene) && now >= nextKeepAlive) {
         outbox.push_back("host-authorized");
         nextKeepAlive = now + KeepAliveEvery;
     }
-    if (!started && (cards || scene.FindObject(XiangqiTable::ObjectName) != nullptr)) {
+    if (!started && Tables::Runs(scene)) {
         // Both tables start paused and wait for the host to let them run.
         started = true;
         outbox.push_back("resume");
@@ -153,9 +152,7 @@ void DesktopHost::Deliver(Platform::Scene& scene) {
     while (!outbox.empty() && !leaving) {
         const std::string command = std::move(outbox.front());
         outbox.pop_front();
-        if (!scene.SendCommand(DoudizhuTable::ObjectName, command)) {
-            scene.SendCommand(XiangqiTable::ObjectName, command);
-        }
+        Tables::Deliver(scene, command);
     }
 }
 

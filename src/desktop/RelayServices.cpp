@@ -7,9 +7,8 @@
 
 #include "desktop/HostPump.h"
 #include "desktop/PlayerName.h"
-#include "doudizhu/table/DoudizhuTable.h"
 #include "platform/headless/PrintingHostActivity.h"
-#include "xiangqi/table/XiangqiTable.h"
+#include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -92,8 +91,7 @@ void RelayServices::Pump() {
 }
 
 void RelayServices::Deliver(const std::string& command) {
-    if (!platform.Scene.SendCommand(DoudizhuTable::ObjectName, command) &&
-        !platform.Scene.SendCommand(XiangqiTable::ObjectName, command)) {
+    if (!Tables::Deliver(platform.Scene, command)) {
         platform.Log.Warning("no table takes commands: reply dropped");
     }
 }

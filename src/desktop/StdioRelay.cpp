@@ -9,12 +9,11 @@
 #include "base/Utf8.h"
 #include "desktop/StdioOptions.h"
 #include "platform/Key.h"
+#include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 
 namespace {
-
-constexpr const char* kTables[] = {"SorrelDoudizhu", "SorrelXiangqi"};
 
 // "true" or "false", else none.
 std::optional<bool> Flag(const std::vector<std::string>& words) {
@@ -53,12 +52,9 @@ void StdioRelay::Quit() {
 }
 
 void StdioRelay::Deliver(const std::string& command) {
-    for (const char* table : kTables) {
-        if (platform.Scene.SendCommand(table, command)) {
-            return;
-        }
+    if (!Tables::Deliver(platform.Scene, command)) {
+        platform.Log.Warning("no table takes commands: line dropped");
     }
-    platform.Log.Warning("no table takes commands: line dropped");
 }
 
 bool StdioRelay::Control(const std::string& line) {

@@ -3,7 +3,7 @@
 #include "base/OnlineName.h"
 #include "base/Utf16.h"
 #include "desktop/PlayerName.h"
-#include "doudizhu/table/TableKey.h"
+#include "tablekit/TableKey.h"
 
 namespace SorrelDesktop::Desktop {
 

@@ -25,9 +25,11 @@
 #include "desktop/terminal/TerminalPlatform.h"
 #include "desktop/window/WindowFrontEnd.h"
 #include "desktop/window/WindowPlatform.h"
-#include "doudizhu/table/DoudizhuTable.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl/ScenePass.h"
+#include "tablekit/TableFont.h"
+#include "tables/Tables.h"
+#include "xiangqi/table/XiangqiTable.h"
 
 namespace {
 
@@ -54,13 +56,15 @@ HeadlessOptions PlatformOptions(const Desktop::StdioOptions& options) {
         platform.dataDirectory = UserDataDirectory();
         platform.settingsFile = UserConfigDirectory() / "settings.conf";
     }
-    platform.host.audioBundlePath =
-        options.audioBundle.empty() ? Desktop::DefaultAudioBundle() : options.audioBundle;
-    platform.host.xiangqiAudioDirectory = options.xiangqiAudio.empty()
-                                              ? Desktop::DefaultXiangqiAudioDirectory()
-                                              : options.xiangqiAudio;
-    platform.host.xiangqi = options.xiangqi;
-    platform.host.xiangqiPosition = PositionText(options);
+    platform.host.queries = {
+        {"getAudioBundlePath",
+         options.audioBundle.empty() ? Desktop::DefaultAudioBundle() : options.audioBundle},
+        {"getXiangqiAudioDirectory", options.xiangqiAudio.empty()
+                                         ? Desktop::DefaultXiangqiAudioDirectory()
+                                         : options.xiangqiAudio}};
+    platform.host.flags = {{XiangqiTable::LaunchExtra, options.xiangqi}};
+    platform.host.texts = {{XiangqiTable::PositionExtra, PositionText(options)}};
+    platform.fontResources = {kTableFont};
     platform.tableSeed = options.seed;
     return platform;
 }
@@ -237,7 +241,7 @@ int RunStdio(const Desktop::StdioOptions& options) {
             services.emplace(platform, std::cout, std::move(own));
         }
         Desktop::RelayServices* serving = services ? &*services : nullptr;
-        platform.Loop.Start([&platform] { DoudizhuTable::Boot(platform.Scene); });
+        platform.Loop.Start([&platform] { Tables::Boot(platform.Scene); });
         std::cout.flush();
         if (options.clock == ClockMode::Manual) {
             RunManual(relay, platform, serving);

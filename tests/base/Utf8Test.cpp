@@ -62,6 +62,13 @@ TEST(Utf8Test, OneCharacterAtATime) {
     EXPECT_EQ(cut.code, Utf8::Replacement);
     EXPECT_FALSE(cut.wellFormed);
     EXPECT_EQ(Utf8::Strict("\xE6\x96x").length, 0u);
+    // The length a lead byte promises.
+    const std::pair<char, std::size_t> leads[] = {{'a', 1},    {'\x7F', 1}, {'\x80', 0},
+                                                  {'\xC1', 0}, {'\xC2', 2}, {'\xE6', 3},
+                                                  {'\xF4', 4}, {'\xF5', 0}};
+    for (const auto& [lead, length] : leads) {
+        EXPECT_EQ(Utf8::SequenceLength(lead), length) << static_cast<int>(lead);
+    }
 }
 
 TEST(Utf8Test, ControlCharactersAreC0DelAndC1) {

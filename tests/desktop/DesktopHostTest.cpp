@@ -13,6 +13,7 @@
 #include "platform/Scene.h"
 #include "platform/headless/FrameLoop.h"
 #include "support/HeadlessFixture.h"
+#include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 namespace {
@@ -43,7 +44,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         loop =
             std::make_unique<Platform::Headless::FrameLoop>(*scene, services.Clock, services.Tasks);
         scene->CreateObject(HostPump::ObjectName).Add<HostPump>([this] { host->Frame(*scene); });
-        loop->Start([this] { DoudizhuTable::Boot(*scene); });
+        loop->Start([this] { Tables::Boot(*scene); });
     }
 
     void TearDown() override {

@@ -9,6 +9,7 @@
 
 #include "platform/headless/HeadlessPlatform.h"
 #include "support/TemporaryDirectory.h"
+#include "tablekit/TableFont.h"
 
 namespace SorrelDesktop::Testing {
 
@@ -19,8 +20,9 @@ class HeadlessFixture : public ::testing::Test {
         Platform::Headless::HeadlessOptions options;
         options.dataDirectory = directory.Path() / "data";
         options.settingsFile = directory.Path() / "settings.conf";
-        options.host.audioBundlePath = "/nowhere/audio.zip";
-        options.host.xiangqiAudioDirectory = "/nowhere/xiangqi";
+        options.host.queries = {{"getAudioBundlePath", "/nowhere/audio.zip"},
+                                {"getXiangqiAudioDirectory", "/nowhere/xiangqi"}};
+        options.fontResources = {kTableFont};
         return options;
     }
 

@@ -1,10 +1,11 @@
 #include "desktop/terminal/KeyDecoder.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 
 #include "base/Utf8.h"
-#include "doudizhu/table/TableKey.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -18,17 +19,20 @@ constexpr char kEscape = '\x1b';
 constexpr std::size_t kLongestSequence = 32;
 constexpr std::size_t kLongestNoise = 4096;
 
-constexpr std::int32_t Scancode(std::int32_t code) {
-    return Platform::kScancodeKey | code;
-}
+using Platform::KeyCode;
 
-constexpr std::int32_t kTab = 9;
-constexpr std::int32_t kDelete = 127;
-constexpr std::int32_t kInsert = Scancode(73);
-constexpr std::int32_t kF4 = Scancode(61);
-constexpr std::int32_t kF11 = Scancode(68);
-constexpr std::int32_t kF12 = Scancode(69);
-constexpr std::int32_t kKeypad0 = Scancode(98);
+// The function keys and the keypad digits, in order.
+constexpr std::array<std::int32_t, 12> kFunctionKeys{
+    KeyCode("F1"), KeyCode("F2"), KeyCode("F3"), KeyCode("F4"),  KeyCode("F5"),  KeyCode("F6"),
+    KeyCode("F7"), KeyCode("F8"), KeyCode("F9"), KeyCode("F10"), KeyCode("F11"), KeyCode("F12")};
+constexpr std::array<std::int32_t, 10> kKeypadDigits{
+    KeyCode("Keypad 0"), KeyCode("Keypad 1"), KeyCode("Keypad 2"), KeyCode("Keypad 3"),
+    KeyCode("Keypad 4"), KeyCode("Keypad 5"), KeyCode("Keypad 6"), KeyCode("Keypad 7"),
+    KeyCode("Keypad 8"), KeyCode("Keypad 9")};
+
+std::int32_t FunctionKey(int number) {
+    return kFunctionKeys[static_cast<std::size_t>(number - 1)];
+}
 
 // What a run of bytes stands for: how many it took and the press, if any.
 struct Decoded {
@@ -54,16 +58,16 @@ void ApplyModifiers(KeyPress& press, int parameter) {
 // The key of a character code, as the kitty and modifyOtherKeys forms give it.
 std::optional<KeyPress> CharacterKey(int code) {
     if (code == 13) {
-        return Press(TableKey::Return);
+        return Press(KeyCode("Return"));
     }
     if (code == 27) {
-        return Press(TableKey::Escape);
+        return Press(KeyCode("Escape"));
     }
     if (code == 9) {
-        return Press(kTab);
+        return Press(KeyCode("Tab"));
     }
     if (code == 8 || code == 127) {
-        return Press(TableKey::Backspace);
+        return Press(KeyCode("Backspace"));
     }
     if (code >= 'A' && code <= 'Z') {
         return Press(code - 'A' + 'a', false, true);
@@ -79,42 +83,42 @@ std::optional<std::int32_t> TildeKey(int number) {
     switch (number) {
         case 1:
         case 7:
-            return TableKey::Home;
+            return KeyCode("Home");
         case 2:
-            return kInsert;
+            return KeyCode("Insert");
         case 3:
-            return kDelete;
+            return KeyCode("Delete");
         case 4:
         case 8:
-            return TableKey::End;
+            return KeyCode("End");
         case 5:
-            return TableKey::PageUp;
+            return KeyCode("PageUp");
         case 6:
-            return TableKey::PageDown;
+            return KeyCode("PageDown");
         case 11:
-            return TableKey::F1;
+            return KeyCode("F1");
         case 12:
-            return TableKey::F2;
+            return KeyCode("F2");
         case 13:
-            return TableKey::F3;
+            return KeyCode("F3");
         case 14:
-            return kF4;
+            return KeyCode("F4");
         case 15:
-            return TableKey::F5;
+            return KeyCode("F5");
         case 17:
         case 18:
         case 19:
         case 20:
         case 21:
             // F6 to F10.
-            return Scancode(63 + number - 17);
+            return FunctionKey(6 + number - 17);
         case 23:
-            return kF11;
+            return KeyCode("F11");
         case 24:
-            return kF12;
+            return KeyCode("F12");
         case 29:
             // The menu key, sent as the old "Do" key.
-            return TableKey::Application;
+            return KeyCode("Application");
         default:
             return std::nullopt;
     }
@@ -124,25 +128,25 @@ std::optional<std::int32_t> TildeKey(int number) {
 std::optional<std::int32_t> LetterKey(char end) {
     switch (end) {
         case 'A':
-            return TableKey::Up;
+            return KeyCode("Up");
         case 'B':
-            return TableKey::Down;
+            return KeyCode("Down");
         case 'C':
-            return TableKey::Right;
+            return KeyCode("Right");
         case 'D':
-            return TableKey::Left;
+            return KeyCode("Left");
         case 'H':
-            return TableKey::Home;
+            return KeyCode("Home");
         case 'F':
-            return TableKey::End;
+            return KeyCode("End");
         case 'P':
-            return TableKey::F1;
+            return KeyCode("F1");
         case 'Q':
-            return TableKey::F2;
+            return KeyCode("F2");
         case 'R':
-            return TableKey::F3;
+            return KeyCode("F3");
         case 'S':
-            return kF4;
+            return KeyCode("F4");
         default:
             return std::nullopt;
     }
@@ -186,7 +190,7 @@ std::optional<KeyPress> Csi(std::string_view parameters, char end) {
     }
     switch (end) {
         case 'Z':
-            return Press(kTab, false, true);
+            return Press(KeyCode("Tab"), false, true);
         case 'a':
         case 'b':
         case 'c':
@@ -218,7 +222,7 @@ std::optional<KeyPress> Csi(std::string_view parameters, char end) {
             }
             if (end == '~' && At(*numbers, 0) == 34) {
                 // F20, which the Linux console and rxvt send for Shift+F10.
-                return Press(TableKey::F10, false, true);
+                return Press(KeyCode("F10"), false, true);
             }
             const auto key = TildeKey(At(*numbers, 0));
             if (!key) {
@@ -244,10 +248,10 @@ std::optional<KeyPress> Ss3(std::string_view parameters, char end) {
     if (const auto key = LetterKey(end)) {
         press = Press(*key);
     } else if (end == 'M') {
-        press = Press(TableKey::KeypadEnter);
+        press = Press(KeyCode("Keypad Enter"));
     } else if (end >= 'p' && end <= 'y') {
         // The keypad digits in application mode.
-        press = Press(end == 'p' ? kKeypad0 : Scancode(89 + end - 'q'));
+        press = Press(kKeypadDigits[static_cast<std::size_t>(end - 'p')]);
     } else if (end >= 'a' && end <= 'd') {
         // rxvt's Ctrl with the arrows.
         press = Press(*LetterKey(static_cast<char>(end - 'a' + 'A')), true);
@@ -272,7 +276,7 @@ Decoded Sequence(std::string_view in) {
         const char letter = in[i + 1];
         std::optional<KeyPress> press;
         if (letter >= 'A' && letter <= 'E') {
-            press = Press(Scancode(58 + letter - 'A'));
+            press = Press(FunctionKey(1 + letter - 'A'));
         }
         return {i + 2, press};
     }
@@ -297,17 +301,6 @@ Decoded Sequence(std::string_view in) {
     return {i + 1, csi ? Csi(parameters, last) : Ss3(parameters, last)};
 }
 
-// The length of the UTF-8 character a lead byte starts; 1 for stray bytes.
-std::size_t CharacterLength(unsigned char lead) {
-    if (lead >= 0xf0 && lead <= 0xf4) {
-        return 4;
-    }
-    if (lead >= 0xe0) {
-        return lead <= 0xef ? 3 : 1;
-    }
-    return lead >= 0xc2 ? 2 : 1;
-}
-
 // Text of another script is a press of no key that carries the character.
 std::optional<KeyPress> TextPress(std::string_view character) {
     if (character.size() < 2 || !Utf8::IsValid(character)) {
@@ -322,7 +315,8 @@ std::optional<KeyPress> TextPress(std::string_view character) {
 Decoded Plain(std::string_view in, bool paused) {
     const auto c = static_cast<unsigned char>(in[0]);
     if (c >= 0x80) {
-        const std::size_t length = CharacterLength(c);
+        // A stray byte goes alone.
+        const std::size_t length = std::max<std::size_t>(1, Utf8::SequenceLength(in[0]));
         if (length > in.size()) {
             return {paused ? in.size() : 0, std::nullopt};
         }
@@ -330,18 +324,18 @@ Decoded Plain(std::string_view in, bool paused) {
     }
     switch (c) {
         case '\r':
-            return {1, Press(TableKey::Return)};
+            return {1, Press(KeyCode("Return"))};
         case '\n':
             // Plain Enter sends a carriage return; terminals that tell
             // Ctrl+Enter apart send a line feed for it.
-            return {1, Press(TableKey::Return, true)};
+            return {1, Press(KeyCode("Return"), true)};
         case '\t':
-            return {1, Press(kTab)};
+            return {1, Press(KeyCode("Tab"))};
         case 0x7f:
         case 0x08:
-            return {1, Press(TableKey::Backspace)};
+            return {1, Press(KeyCode("Backspace"))};
         case 0x00:
-            return {1, Press(TableKey::Space, true)};
+            return {1, Press(KeyCode("Space"), true)};
         default:
             break;
     }
@@ -363,7 +357,7 @@ Decoded Decode(std::string_view in, bool paused) {
         return Plain(in, paused);
     }
     if (in.size() == 1) {
-        return {paused ? 1u : 0u, paused ? std::optional(Press(TableKey::Escape)) : std::nullopt};
+        return {paused ? 1u : 0u, paused ? std::optional(Press(KeyCode("Escape"))) : std::nullopt};
     }
     if (in[1] == '[' || in[1] == 'O') {
         const Decoded sequence = Sequence(in);

@@ -12,7 +12,7 @@
 #include "desktop/HostPump.h"
 #include "desktop/terminal/KeyDecoder.h"
 #include "desktop/terminal/RawTerminal.h"
-#include "doudizhu/table/DoudizhuTable.h"
+#include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -44,7 +44,7 @@ int TerminalFrontEnd::Run() {
     scene.CreateObject(HostPump::ObjectName).Add<HostPump>([this] {
         platform.Host.Frame(platform.Scene);
     });
-    platform.Loop.Start([&scene] { DoudizhuTable::Boot(scene); });
+    platform.Loop.Start([&scene] { Tables::Boot(scene); });
     out.flush();
 
     KeyDecoder decoder;

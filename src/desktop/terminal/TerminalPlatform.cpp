@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "desktop/DesktopAudio.h"
+#include "tablekit/TableFont.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -21,7 +22,7 @@ TerminalPlatform::TerminalPlatform(TerminalSettings settings, std::ostream& out,
       Screen(kScreenWidth, kScreenHeight),
       Application(false),
       Settings(settings.SettingsFile, Log),
-      Fonts(Tasks, {"DoudizhuFont"}),
+      Fonts(Tasks, {kTableFont}),
       Assets(*Audio, Tasks),
       Voice(out, settings.Speech, std::move(settings.Espeak)),
       Host(Voice, Clock, Settings, std::move(settings.Host)),

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "desktop/HostPump.h"
-#include "doudizhu/table/DoudizhuTable.h"
 #include "platform/sdl/ScenePass.h"
-#include "xiangqi/table/XiangqiTable.h"
+#include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -27,7 +26,7 @@ void WindowFrontEnd::Start() {
     scene.CreateObject(HostPump::ObjectName).Add<HostPump>([this] {
         platform.Host.Frame(platform.Scene);
     });
-    platform.Loop.Start([&scene] { DoudizhuTable::Boot(scene); });
+    platform.Loop.Start([&scene] { Tables::Boot(scene); });
     out.flush();
 }
 
@@ -70,13 +69,11 @@ void WindowFrontEnd::Frame() {
 }
 
 bool WindowFrontEnd::CardTable() const {
-    return platform.Scene.FindObject(DoudizhuTable::ObjectName) != nullptr;
+    return Tables::CardTableRuns(platform.Scene);
 }
 
 void WindowFrontEnd::Send(const std::string& command) {
-    if (!platform.Scene.SendCommand(DoudizhuTable::ObjectName, command)) {
-        platform.Scene.SendCommand(XiangqiTable::ObjectName, command);
-    }
+    Tables::Deliver(platform.Scene, command);
 }
 
 bool WindowFrontEnd::Handle(const SDL_Event& event) {

@@ -12,7 +12,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/WallClock.h"
-#include "xiangqi/table/XiangqiTable.h"
+#include "tablekit/TableFont.h"
 
 namespace SorrelDesktop {
 
@@ -36,10 +36,6 @@ const char* const kFontMissing = "斗地主内置中文字体缺失";
 }  // namespace
 
 void DoudizhuTable::Boot(Platform::Scene& scene) {
-    if (XiangqiTable::Requested(scene)) {
-        XiangqiTable::Boot(scene);
-        return;
-    }
     if (scene.Find<DoudizhuTable>() != nullptr) {
         return;
     }
@@ -125,7 +121,7 @@ void DoudizhuTable::OnCreate() {
 
 Platform::Routine DoudizhuTable::LoadFont() {
     Platform::Task<std::shared_ptr<Platform::Font>> load =
-        Services().Fonts.LoadResource("DoudizhuFont");
+        Services().Fonts.LoadResource(kTableFont);
     Platform::WaitUntil loading([&load] { return load.Done(); });
     co_await loading;
     if (Destroyed()) {

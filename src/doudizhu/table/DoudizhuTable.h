@@ -8,8 +8,6 @@
 #include "doudizhu/audio/PersonalAudio.h"
 #include "doudizhu/controller/TableController.h"
 #include "doudizhu/rules/DoudizhuGame.h"
-#include "doudizhu/table/TableKey.h"
-#include "doudizhu/table/TableKeyInput.h"
 #include "doudizhu/table/TableLayout.h"
 #include "doudizhu/table/TablePointer.h"
 #include "host/HostSpeech.h"
@@ -18,6 +16,8 @@
 #include "platform/Fonts.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "tablekit/TableKey.h"
+#include "tablekit/TableKeyInput.h"
 
 namespace SorrelDesktop {
 
@@ -35,8 +35,8 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
     static constexpr const char* ObjectName = "SorrelDoudizhu";
     static constexpr const char* MusicSetting = "sorrel.doudizhu.backgroundMusic";
 
-    // The start-up hook: the chess table when the host asked for it, else
-    // one card table on the object "SorrelDoudizhu".
+    // One card table on the object "SorrelDoudizhu"; later calls do nothing.
+    // Which table starts is chosen by Tables::Boot.
     static void Boot(Platform::Scene& scene);
 
     explicit DoudizhuTable(Platform::SceneObject& owner) : Component(owner) {}

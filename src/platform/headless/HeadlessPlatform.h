@@ -32,7 +32,8 @@ struct HeadlessOptions {
     std::filesystem::path settingsFile;
     PrintingHostActivity::Answers host;
     std::optional<std::int64_t> tableSeed;
-    std::set<std::string> fontResources{"DoudizhuFont"};
+    // The built-in fonts there are, by resource name.
+    std::set<std::string> fontResources;
 };
 
 // Every engine service without a window: host calls printed to `out`, the

@@ -45,23 +45,22 @@ void PrintingHostActivity::Call(const std::string& method,
 }
 
 std::string PrintingHostActivity::Query(const std::string& method) {
-    if (method == "getAudioBundlePath") {
-        out << method << '\n';
-        return answers.audioBundlePath;
+    const auto answer = answers.queries.find(method);
+    if (answer == answers.queries.end()) {
+        throw HostError("the host has no method " + method);
     }
-    if (method == "getXiangqiAudioDirectory") {
-        out << method << '\n';
-        return answers.xiangqiAudioDirectory;
-    }
-    throw HostError("the host has no method " + method);
+    out << method << '\n';
+    return answer->second;
 }
 
 bool PrintingHostActivity::LaunchExtra(const std::string& name, bool fallback) {
-    return name == "sorrel_xiangqi" ? answers.xiangqi : fallback;
+    const auto extra = answers.flags.find(name);
+    return extra == answers.flags.end() ? fallback : extra->second;
 }
 
 std::string PrintingHostActivity::LaunchText(const std::string& name) {
-    return name == "sorrel_xiangqi_position" ? answers.xiangqiPosition : "";
+    const auto extra = answers.texts.find(name);
+    return extra == answers.texts.end() ? std::string() : extra->second;
 }
 
 }  // namespace SorrelDesktop::Platform::Headless

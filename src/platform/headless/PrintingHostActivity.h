@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,16 +17,16 @@ std::string EscapeHostText(std::string_view text);
 
 // A host activity that is whoever reads the output: each call is one line,
 // the method name and then each argument after a TAB, texts escaped,
-// booleans as true or false. The two string queries print their line too and
-// are answered from the values given here.
+// booleans as true or false. The string queries print their line too and
+// are answered, like the launch extras, from the values given here.
 class PrintingHostActivity : public HostActivity {
   public:
     struct Answers {
-        std::string audioBundlePath;
-        std::string xiangqiAudioDirectory;
-        bool xiangqi = false;
-        // The launch extra "sorrel_xiangqi_position": a position text.
-        std::string xiangqiPosition;
+        // By method.
+        std::map<std::string, std::string> queries;
+        // By name: the boolean extras and the text extras.
+        std::map<std::string, bool> flags;
+        std::map<std::string, std::string> texts;
     };
 
     PrintingHostActivity(std::ostream& output, Answers queryAnswers)
@@ -37,9 +38,8 @@ class PrintingHostActivity : public HostActivity {
         Observer;
     // Throws HostError for a method the host does not answer.
     std::string Query(const std::string& method) override;
-    // Only "sorrel_xiangqi" is set; any other extra has its fallback.
+    // An extra not given has its fallback, or is empty.
     bool LaunchExtra(const std::string& name, bool fallback) override;
-    // Only "sorrel_xiangqi_position" is set.
     std::string LaunchText(const std::string& name) override;
 
   private:

@@ -13,9 +13,10 @@
 
 #include "base/Integers.h"
 #include "base/Split.h"
-#include "doudizhu/table/TableKey.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "tablekit/TableFont.h"
+#include "tablekit/TableKey.h"
 #include "xiangqi/controller/XiangqiRecordText.h"
 #include "xiangqi/table/XiangqiLayout.h"
 #include "xiangqi/table/XiangqiPositionTone.h"
@@ -79,7 +80,7 @@ const std::array<std::string, 16> XiangqiTable::Sounds = {
     "move",     "move2",      "loss",        "win"};
 
 bool XiangqiTable::Requested(Platform::Scene& scene) {
-    return scene.Services().Host.LaunchExtra("sorrel_xiangqi", false);
+    return scene.Services().Host.LaunchExtra(LaunchExtra, false);
 }
 
 void XiangqiTable::Boot(Platform::Scene& scene) {
@@ -214,7 +215,7 @@ void XiangqiTable::OnCreate() {
 Platform::Routine XiangqiTable::Load() {
     Platform::Engine& engine = Services();
     Platform::Task<std::shared_ptr<Platform::Font>> fontLoad =
-        engine.Fonts.LoadResource("DoudizhuFont");
+        engine.Fonts.LoadResource(kTableFont);
     Platform::WaitUntil fontReady([fontLoad] { return fontLoad.Done(); });
     co_await fontReady;
     font = fontLoad.Error() ? nullptr : fontLoad.Get();

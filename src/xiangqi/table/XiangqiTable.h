@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "doudizhu/table/TableKeyInput.h"
 #include "host/HostSpeech.h"
 #include "platform/ActionQueue.h"
 #include "platform/AudioChannel.h"
@@ -21,6 +20,7 @@
 #include "platform/Routine.h"
 #include "platform/Scene.h"
 #include "platform/Tasks.h"
+#include "tablekit/TableKeyInput.h"
 #include "xiangqi/controller/XiangqiController.h"
 #include "xiangqi/rules/XiangqiGame.h"
 #include "xiangqi/table/XiangqiWave.h"
@@ -35,13 +35,15 @@ class XiangqiTable : public Platform::Component, public Platform::CommandTarget 
     static constexpr const char* ObjectName = "SorrelXiangqi";
     // Stored switch of the cursor's position sound: 1 on (the default), 0 off.
     static constexpr const char* PositionSoundSetting = "sorrel.xiangqi.positionSound";
-    // The launch extra with a position text to play from.
+    // The launch extra that asks for the chess table, and the one with a
+    // position text to play from.
+    static constexpr const char* LaunchExtra = "sorrel_xiangqi";
     static constexpr const char* PositionExtra = "sorrel_xiangqi_position";
     // Loading order; each cue is the file "Xiangqi_" + cue + ".wav".
     static const std::array<std::string, 16> Sounds;
 
-    // Whether the host launched the chess table (the launch extra
-    // "sorrel_xiangqi"). Host failures reach the caller.
+    // Whether the host launched the chess table (LaunchExtra). Host failures
+    // reach the caller.
     static bool Requested(Platform::Scene& scene);
     // One chess table on the object "SorrelXiangqi"; later calls do nothing.
     static void Boot(Platform::Scene& scene);

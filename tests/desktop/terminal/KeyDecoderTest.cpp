@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "doudizhu/table/DoudizhuTable.h"
-#include "doudizhu/table/TableKey.h"
 #include "platform/Key.h"
+#include "tablekit/TableKey.h"
 #include "xiangqi/table/XiangqiTable.h"
 
 namespace SorrelDesktop::Desktop {

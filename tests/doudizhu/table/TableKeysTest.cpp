@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "doudizhu/table/DoudizhuTable.h"
-#include "doudizhu/table/TableKeyInput.h"
+#include "tablekit/TableKeyInput.h"
 
 namespace SorrelDesktop {
 namespace {

@@ -8,8 +8,13 @@ namespace SorrelDesktop::Platform::Headless {
 namespace {
 
 PrintingHostActivity::Answers SomeAnswers() {
-    return {"/data/audio bundle.zip", "/data/xiangqi", true,
-            "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b"};
+    PrintingHostActivity::Answers answers;
+    answers.queries = {{"getAudioBundlePath", "/data/audio bundle.zip"},
+                       {"getXiangqiAudioDirectory", "/data/xiangqi"}};
+    answers.flags = {{"sorrel_xiangqi", true}};
+    answers.texts = {{"sorrel_xiangqi_position",
+                      "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b"}};
+    return answers;
 }
 
 TEST(PrintingHostActivityTest, EachCallIsOneLineWithEscapedArguments) {
@@ -47,6 +52,17 @@ TEST(PrintingHostActivityTest, OnlyTheChessExtraIsSet) {
     EXPECT_TRUE(chess.LaunchExtra("sorrel_xiangqi", false));
     EXPECT_FALSE(cards.LaunchExtra("sorrel_xiangqi", false));
     EXPECT_TRUE(cards.LaunchExtra("other", true));
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(PrintingHostActivityTest, TextExtrasAreThoseGivenElseEmpty) {
+    std::ostringstream out;
+    PrintingHostActivity chess(out, SomeAnswers());
+    PrintingHostActivity cards(out, {});
+    EXPECT_EQ(chess.LaunchText("sorrel_xiangqi_position"),
+              "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b");
+    EXPECT_EQ(cards.LaunchText("sorrel_xiangqi_position"), "");
+    EXPECT_EQ(chess.LaunchText("sorrel_xiangqi"), "");
     EXPECT_EQ(out.str(), "");
 }
 

@@ -25,7 +25,7 @@ class ChessTableScreenshotTest : public Testing::HeadlessFixture {
   protected:
     void SetUp() override {
         auto options = Options();
-        options.host.xiangqi = true;
+        options.host.flags = {{XiangqiTable::LaunchExtra, true}};
         auto& platform = Make(options);
         XiangqiTable::Boot(platform.Scene);
         platform.Loop.Frames(2);

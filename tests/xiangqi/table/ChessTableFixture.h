@@ -18,6 +18,7 @@
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "support/HeadlessFixture.h"
+#include "tablekit/TableFont.h"
 #include "xiangqi/table/XiangqiTable.h"
 
 namespace SorrelDesktop::Testing {
@@ -147,8 +148,9 @@ class ChessTableFixture : public ::testing::Test {
         options.touch = setup.touch;
         options.dataDirectory = setup.dataDirectory ? *setup.dataDirectory : DataDirectory();
         options.settingsFile = directory.Path() / "settings.conf";
-        options.host.xiangqiAudioDirectory = sounds.string();
-        options.host.xiangqi = true;
+        options.host.queries = {{"getXiangqiAudioDirectory", sounds.string()}};
+        options.host.flags = {{XiangqiTable::LaunchExtra, true}};
+        options.fontResources = {kTableFont};
         platform = std::make_unique<Platform::Headless::HeadlessPlatform>(options, out, log);
         audio = std::make_unique<RecordingAudio>(platform->Clock);
         host = std::make_unique<ChessHost>(platform->Host, setup.failQuery);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ChessTableFixture.h"
-#include "doudizhu/table/TableKey.h"
 #include "platform/Camera.h"
+#include "tablekit/TableKey.h"
 
 namespace SorrelDesktop::Testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "doudizhu/table/TableKeyInput.h"
+#include "tablekit/TableKeyInput.h"
 
 namespace SorrelDesktop {
 

@@ -1,0 +1,29 @@
+#include "tables/Tables.h"
+
+#include "doudizhu/table/DoudizhuTable.h"
+#include "xiangqi/table/XiangqiTable.h"
+
+namespace SorrelDesktop {
+
+void Tables::Boot(Platform::Scene& scene) {
+    if (XiangqiTable::Requested(scene)) {
+        XiangqiTable::Boot(scene);
+        return;
+    }
+    DoudizhuTable::Boot(scene);
+}
+
+bool Tables::Deliver(Platform::Scene& scene, const std::string& command) {
+    return scene.SendCommand(DoudizhuTable::ObjectName, command) ||
+           scene.SendCommand(XiangqiTable::ObjectName, command);
+}
+
+bool Tables::Runs(const Platform::Scene& scene) {
+    return CardTableRuns(scene) || scene.FindObject(XiangqiTable::ObjectName) != nullptr;
+}
+
+bool Tables::CardTableRuns(const Platform::Scene& scene) {
+    return scene.FindObject(DoudizhuTable::ObjectName) != nullptr;
+}
+
+}  // namespace SorrelDesktop

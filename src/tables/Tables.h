@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Scene.h"
+
+namespace SorrelDesktop {
+
+// The two tables as the front ends see them: one of them runs.
+class Tables {
+  public:
+    // The start-up hook: the chess table when the host asked for it
+    // (XiangqiTable::Requested), else the card table.
+    static void Boot(Platform::Scene& scene);
+    // Hands the command to the table that runs; false when none does.
+    static bool Deliver(Platform::Scene& scene, const std::string& command);
+    // Whether a table runs, and whether it is the card table.
+    static bool Runs(const Platform::Scene& scene);
+    static bool CardTableRuns(const Platform::Scene& scene);
+};
+
+}  // namespace SorrelDesktop
