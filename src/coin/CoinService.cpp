@@ -48,8 +48,8 @@ bool ReadOnly(const std::string& kind) {
 
 }  // namespace
 
-struct CoinService::Engine {
-    Engine(const CoinServiceOptions& options)
+struct CoinService::Parts {
+    Parts(const CoinServiceOptions& options)
         : accounts(std::make_unique<SqliteCoinStore>(options.databasePath, options.utcSeconds(),
                                                      options.groupCommit),
                    options.utcSeconds),
@@ -76,14 +76,14 @@ CoinService::CoinService(CoinServiceOptions serviceOptions) : options(std::move(
 CoinService::~CoinService() = default;
 
 bool CoinService::Open() {
-    if (engine) {
+    if (parts) {
         return true;
     }
     try {
         if (options.databasePath.empty()) {
             options.databasePath = SqliteCoinStore::DefaultPath();
         }
-        engine = std::make_unique<Engine>(options);
+        parts = std::make_unique<Parts>(options);
     } catch (const CoinStoreError&) {
         return false;
     }
@@ -121,8 +121,8 @@ std::string CoinService::Handle(const CoinCaller& caller, const std::string& tex
     }
     std::string reply;
     try {
-        reply = request.online ? engine->lobby.Handle(request, caller.account, nickname, now)
-                               : engine->computer.Handle(request, caller.account, nickname);
+        reply = request.online ? parts->lobby.Handle(request, caller.account, nickname, now)
+                               : parts->computer.Handle(request, caller.account, nickname);
     } catch (const CoinStoreError&) {
         return Refusal(request.requestId, request.online, "金币数据保存失败，请稍后重试。", true);
     }
@@ -140,11 +140,11 @@ std::mutex& CoinService::AccountLock(const std::string& account) {
 void CoinService::Tick(double now) {
     {
         std::lock_guard lock(openMutex);
-        if (!engine) {
+        if (!parts) {
             return;
         }
     }
-    engine->lobby.Tick(now);
+    parts->lobby.Tick(now);
 }
 
 }  // namespace SorrelDesktop::Coin

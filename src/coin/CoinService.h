@@ -58,7 +58,7 @@ class CoinService {
     void Tick(double now);
 
   private:
-    struct Engine;
+    struct Parts;
 
     // Opens the store on first use, and again after it could not be opened.
     bool Open();
@@ -68,7 +68,7 @@ class CoinService {
 
     std::mutex openMutex;
     CoinServiceOptions options;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Parts> parts;
     ReplyCache replies;
     std::array<std::mutex, AccountLocks> accountLocks;
 };

@@ -9,7 +9,7 @@ Scene& Component::OwnerScene() const {
     return sceneObject.OwnerScene();
 }
 
-Engine& Component::Services() const {
+Services& Component::Services() const {
     return sceneObject.OwnerScene().Services();
 }
 

@@ -9,7 +9,7 @@ namespace SorrelDesktop::Platform {
 
 class Scene;
 class SceneObject;
-struct Engine;
+struct Services;
 
 // A piece of behaviour on a scene object. The scene calls the hooks on the
 // main thread: creation once when added, the frame update and (when drawing)
@@ -23,7 +23,7 @@ class Component {
 
     SceneObject& Object() const { return sceneObject; }
     Scene& OwnerScene() const;
-    Engine& Services() const;
+    Platform::Services& Services() const;
     bool Destroyed() const { return destroyed; }
 
     // Runs the routine up to its first wait, then once per frame until it

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/CommandTarget.h"
-#include "platform/Engine.h"
+#include "platform/Services.h"
 
 namespace SorrelDesktop::Platform {
 
@@ -33,9 +33,9 @@ void Scene::Guarded(F&& hook) {
     try {
         hook();
     } catch (const std::exception& error) {
-        engine.Log.Error(error.what());
+        services.Log.Error(error.what());
     } catch (...) {
-        engine.Log.Error("unknown error");
+        services.Log.Error("unknown error");
     }
 }
 

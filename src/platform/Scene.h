@@ -10,20 +10,20 @@
 
 namespace SorrelDesktop::Platform {
 
-struct Engine;
+struct Services;
 
 // The scene: its objects and the per-frame calls into their components.
 // A hook that throws is reported to the platform log and the others still
 // run, so one failing component cannot stop the frame.
 class Scene {
   public:
-    explicit Scene(Engine& services) : engine(services) {}
+    explicit Scene(Platform::Services& platformServices) : services(platformServices) {}
     // Destroys what is left, running the destruction hooks.
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    Engine& Services() const { return engine; }
+    Platform::Services& Services() const { return services; }
 
     SceneObject& CreateObject(std::string name);
     SceneObject* FindObject(std::string_view name) const;
@@ -66,7 +66,7 @@ class Scene {
     template <class F>
     void Guarded(F&& hook);
 
-    Engine& engine;
+    Platform::Services& services;
     std::vector<std::unique_ptr<SceneObject>> objects;
 };
 

@@ -9,8 +9,8 @@
 #include "desktop/HostPump.h"
 #include "desktop/speech/HostVoice.h"
 #include "doudizhu/table/DoudizhuTable.h"
-#include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/headless/FrameLoop.h"
 #include "support/HeadlessFixture.h"
 #include "tables/Tables.h"
@@ -36,9 +36,9 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         voice = std::make_unique<HostVoice>(spoken, SpeechChoice::None);
         host = std::make_unique<DesktopHost>(*voice, services.Clock, services.Settings,
                                              std::move(settings));
-        engine = std::make_unique<Platform::Engine>(Platform::Engine{
+        engine = std::make_unique<Platform::Services>(Platform::Services{
             services.Clock, services.Screen, services.Application, services.Settings,
-            services.Fonts, services.Audio, services.Assets, services.Engine.DataDirectory,
+            services.Fonts, services.Audio, services.Assets, services.Services.DataDirectory,
             services.Tasks, *host, services.Keyboard, services.Log, std::int64_t{7}});
         scene = std::make_unique<Platform::Scene>(*engine);
         loop =
@@ -71,7 +71,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
     std::ostringstream spoken;
     std::unique_ptr<HostVoice> voice;
     std::unique_ptr<DesktopHost> host;
-    std::unique_ptr<Platform::Engine> engine;
+    std::unique_ptr<Platform::Services> engine;
     std::unique_ptr<Platform::Scene> scene;
     std::unique_ptr<Platform::Headless::FrameLoop> loop;
 };

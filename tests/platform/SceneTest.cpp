@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/CommandTarget.h"
-#include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "support/HeadlessFixture.h"
 
 namespace SorrelDesktop::Platform {

@@ -10,8 +10,8 @@
 #include "desktop/FrontEndSettings.h"
 #include "desktop/speech/HostVoice.h"
 #include "platform/AudioDevice.h"
-#include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/FrameLoop.h"
 #include "platform/headless/HeadlessClock.h"
@@ -26,7 +26,7 @@ namespace SorrelDesktop::Desktop {
 
 using TerminalSettings = FrontEndSettings;
 
-// The engine services of the terminal front end: real time, sound through
+// The platform services of the terminal front end: real time, sound through
 // SDL2_mixer, speech and printing through the desktop host, and nothing
 // drawn. The key state is never set: a terminal reports no key as held.
 class TerminalPlatform {
@@ -48,7 +48,7 @@ class TerminalPlatform {
     HostVoice Voice;
     DesktopHost Host;
     Platform::Headless::HeadlessKeyboard Keyboard;
-    Platform::Engine Engine;
+    Platform::Services Services;
     Platform::Scene Scene;
     Platform::Headless::FrameLoop Loop;
 };

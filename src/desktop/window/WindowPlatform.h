@@ -10,8 +10,8 @@
 #include "desktop/FrontEndSettings.h"
 #include "desktop/speech/HostVoice.h"
 #include "platform/AudioDevice.h"
-#include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/FrameLoop.h"
 #include "platform/headless/HeadlessClock.h"
@@ -30,7 +30,7 @@ struct WindowSettings : FrontEndSettings {
     int Height = 720;
 };
 
-// The engine services of the window front end: a resizable SDL window drawn
+// The platform services of the window front end: a resizable SDL window drawn
 // in each frame, fonts through fontconfig, real time, sound through
 // SDL2_mixer, and speech and printing through the desktop host.
 class WindowPlatform {
@@ -53,7 +53,7 @@ class WindowPlatform {
     HostVoice Voice;
     DesktopHost Host;
     Platform::Sdl::SdlKeyboard Keyboard;
-    Platform::Engine Engine;
+    Platform::Services Services;
     Platform::Scene Scene;
     Platform::Headless::FrameLoop Loop;
 };

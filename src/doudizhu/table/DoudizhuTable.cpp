@@ -10,7 +10,7 @@
 #include "base/Utf8.h"
 #include "doudizhu/controller/CoinReplyReader.h"
 #include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/Services.h"
 #include "platform/WallClock.h"
 #include "tablekit/TableFont.h"
 
@@ -62,27 +62,27 @@ const TableLayout& DoudizhuTable::Layout() {
 }
 
 void DoudizhuTable::OnCreate() {
-    Platform::Engine& engine = Services();
-    engine.Application.SetRunInBackground(true);
-    engine.Application.SetTargetFrameRate(kRunningFrameRate);
-    engine.Application.SetTouchesAsMouse(false);
-    engine.Screen.SetOrientation(Platform::Orientation::Portrait);
+    Platform::Services& services = Services();
+    services.Application.SetRunInBackground(true);
+    services.Application.SetTargetFrameRate(kRunningFrameRate);
+    services.Application.SetTouchesAsMouse(false);
+    services.Screen.SetOrientation(Platform::Orientation::Portrait);
 
     OwnerScene()
         .CreateObject("TableCamera")
         .Add<Platform::Camera>(Platform::Color{0.035f, 0.13f, 0.11f, 1.0f});
 
-    game =
-        std::make_unique<DoudizhuGame>(engine.TableSeed ? *engine.TableSeed : Platform::UtcTicks());
-    const bool musicEnabled = engine.Settings.GetInt(MusicSetting, 1) != 0;
-    Platform::Settings& settings = engine.Settings;
-    table = std::make_unique<TableController>(*game, engine.Application.IsAndroid(), musicEnabled,
+    game = std::make_unique<DoudizhuGame>(services.TableSeed ? *services.TableSeed
+                                                             : Platform::UtcTicks());
+    const bool musicEnabled = services.Settings.GetInt(MusicSetting, 1) != 0;
+    Platform::Settings& settings = services.Settings;
+    table = std::make_unique<TableController>(*game, services.Application.IsAndroid(), musicEnabled,
                                               [&settings](bool enabled) {
                                                   settings.SetInt(MusicSetting, enabled ? 1 : 0);
                                                   settings.Save();
                                               });
 
-    speech = std::make_unique<HostSpeech>(engine.Host, false);
+    speech = std::make_unique<HostSpeech>(services.Host, false);
     HostSpeech& bridge = *speech;
     table->CoinTransport = [&bridge](const std::string& request) { bridge.Coins(request); };
     table->EnableModeSelection();
@@ -100,7 +100,7 @@ void DoudizhuTable::OnCreate() {
 
     try {
         audioTracks = std::make_unique<PersonalAudio>(
-            engine.Audio, engine.Assets, engine.Host,
+            services.Audio, services.Assets, services.Host,
             [this](const std::string& message) { AudioFailure(message); });
         PersonalAudio& audio = *audioTracks;
         table->Music = [&audio](const std::string& id) { audio.Music(id); };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "doudizhu/table/TableView.h"
-#include "platform/Engine.h"
+#include "platform/Services.h"
 
 namespace SorrelDesktop {
 

@@ -5,7 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "platform/Engine.h"
+#include "platform/Services.h"
 
 namespace SorrelDesktop::Platform::Headless {
 

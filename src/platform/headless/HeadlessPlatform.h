@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/headless/FileSettings.h"
 #include "platform/headless/FrameLoop.h"
 #include "platform/headless/HeadlessAudio.h"
@@ -36,7 +36,7 @@ struct HeadlessOptions {
     std::set<std::string> fontResources;
 };
 
-// Every engine service without a window: host calls printed to `out`, the
+// Every platform service without a window: host calls printed to `out`, the
 // platform log to `log`, sound followed on the clock without playing it, and
 // a scene run by the frame loop.
 class HeadlessPlatform {
@@ -57,7 +57,7 @@ class HeadlessPlatform {
     ZipAssetStore Assets;
     PrintingHostActivity Host;
     HeadlessKeyboard Keyboard;
-    Platform::Engine Engine;
+    Platform::Services Services;
     Platform::Scene Scene;
     FrameLoop Loop;
 };

@@ -110,10 +110,7 @@ bool CoversChinese(const Pattern& match) {
 
 }  // namespace
 
-std::optional<FontFace> FontLibrary::Resource(const std::string& name, bool bold) {
-    if (name != ResourceName) {
-        return std::nullopt;
-    }
+std::optional<FontFace> FontLibrary::Chinese(bool bold) {
     const Pattern match = Match("Noto Sans CJK SC", bold, "zh-cn");
     if (!match || !CoversChinese(match)) {
         return std::nullopt;
@@ -130,10 +127,10 @@ std::optional<FontFace> FontLibrary::Family(const std::string& family, bool bold
 }
 
 std::optional<FontFace> FontLibrary::ForName(const std::string& name, bool bold) {
-    if (auto face = Resource(name, bold)) {
+    if (auto face = Family(name, bold)) {
         return face;
     }
-    if (auto face = Family(name, bold)) {
+    if (auto face = Chinese(bold)) {
         return face;
     }
     return Family("sans-serif", bold);

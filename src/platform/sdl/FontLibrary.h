@@ -16,19 +16,17 @@ struct FontFace {
 // background tasks.
 class FontLibrary {
   public:
-    // The built-in font resource "DoudizhuFont" is the distribution's CJK
+    // What every built-in font resource is: the distribution's CJK
     // sans-serif face (Noto Sans CJK SC where fonts-noto-cjk is installed);
-    // none when no installed face covers the table's Chinese texts, or for
-    // any other name.
-    static std::optional<FontFace> Resource(const std::string& name, bool bold);
+    // none when no installed face covers Chinese texts.
+    static std::optional<FontFace> Chinese(bool bold);
     // The family when it is installed under that name; the generic families
     // ("sans-serif", "serif", "monospace") are always found.
     static std::optional<FontFace> Family(const std::string& family, bool bold);
-    // The face that draws a font of that name: the resource, else the family,
-    // else the system's default sans-serif for Chinese text.
+    // The face that draws a font of that name: the installed family, else
+    // (a resource) the Chinese face, else the system's default sans-serif for
+    // Chinese text.
     static std::optional<FontFace> ForName(const std::string& name, bool bold);
-
-    static constexpr const char* ResourceName = "DoudizhuFont";
 };
 
 }  // namespace SorrelDesktop::Platform::Sdl

@@ -8,25 +8,26 @@
 #include <vector>
 
 #include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/Services.h"
 #include "platform/sdl/PngFile.h"
 
 namespace SorrelDesktop::Platform::Sdl {
 
 namespace {
 
-// Puts the engine's drawing back when the pass ends, also by an error.
+// Puts the drawing of the services back when the pass ends, also by an error.
 class DrawingScope {
   public:
-    DrawingScope(Engine& services, Gui& gui) : engine(services), saved(services.Gui) {
-        engine.Gui = &gui;
+    DrawingScope(Services& platformServices, Gui& gui)
+        : services(platformServices), saved(platformServices.Gui) {
+        services.Gui = &gui;
     }
-    ~DrawingScope() { engine.Gui = saved; }
+    ~DrawingScope() { services.Gui = saved; }
     DrawingScope(const DrawingScope&) = delete;
     DrawingScope& operator=(const DrawingScope&) = delete;
 
   private:
-    Engine& engine;
+    Services& services;
     Gui* saved;
 };
 

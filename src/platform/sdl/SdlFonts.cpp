@@ -6,7 +6,7 @@ namespace SorrelDesktop::Platform::Sdl {
 
 Task<std::shared_ptr<Font>> SdlFonts::LoadResource(const std::string& name) {
     return tasks.Run([name]() -> std::shared_ptr<Font> {
-        if (!FontLibrary::Resource(name, false)) {
+        if (!FontLibrary::Chinese(false)) {
             return nullptr;
         }
         return std::make_shared<NamedFont>(name, 0);

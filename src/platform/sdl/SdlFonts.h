@@ -23,8 +23,9 @@ class NamedFont : public Font {
     int size;
 };
 
-// Fonts found through fontconfig: the built-in resource "DoudizhuFont" is
-// the installed CJK face; resource loads run on the task queue.
+// Fonts found through fontconfig: every built-in resource is the installed
+// face for Chinese text (FontLibrary::Chinese); resource loads run on the
+// task queue.
 class SdlFonts : public Fonts {
   public:
     explicit SdlFonts(TaskQueue& taskQueue) : tasks(taskQueue) {}

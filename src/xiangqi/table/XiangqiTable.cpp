@@ -14,7 +14,7 @@
 #include "base/Integers.h"
 #include "base/Split.h"
 #include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/Services.h"
 #include "tablekit/TableFont.h"
 #include "tablekit/TableKey.h"
 #include "xiangqi/controller/XiangqiRecordText.h"
@@ -148,26 +148,26 @@ std::optional<std::string> XiangqiTable::Key(std::int32_t key, bool shift) {
 }
 
 void XiangqiTable::OnCreate() {
-    Platform::Engine& engine = Services();
-    engine.Application.SetRunInBackground(true);
-    engine.Application.SetTargetFrameRate(kFrameRate);
-    engine.Application.SetTouchesAsMouse(false);
+    Platform::Services& services = Services();
+    services.Application.SetRunInBackground(true);
+    services.Application.SetTargetFrameRate(kFrameRate);
+    services.Application.SetTouchesAsMouse(false);
 
     // The audio device is the listener; the cues share one channel.
-    source = engine.Audio.CreateChannel(Platform::Playback::Once);
-    toneSource = engine.Audio.CreateChannel(Platform::Playback::Once);
+    source = services.Audio.CreateChannel(Platform::Playback::Once);
+    toneSource = services.Audio.CreateChannel(Platform::Playback::Once);
     OwnerScene()
         .CreateObject("XiangqiCamera")
         .Add<Platform::Camera>(Platform::Color{0.08f, 0.12f, 0.12f, 1.0f});
 
-    host = std::make_unique<HostSpeech>(engine.Host, true);
-    table = std::make_unique<XiangqiController>(engine.Application.IsAndroid());
-    table->StartPosition = engine.Host.LaunchText(PositionExtra);
-    table->PositionSoundOn = engine.Settings.GetInt(PositionSoundSetting, 1) != 0;
-    recordDirectory = engine.DataDirectory;
+    host = std::make_unique<HostSpeech>(services.Host, true);
+    table = std::make_unique<XiangqiController>(services.Application.IsAndroid());
+    table->StartPosition = services.Host.LaunchText(PositionExtra);
+    table->PositionSoundOn = services.Settings.GetInt(PositionSoundSetting, 1) != 0;
+    recordDirectory = services.DataDirectory;
     // A first run has no data directory yet; without it every save and the
     // record list would fail. Queued ahead of every save and read.
-    engine.Tasks.Post([directory = recordDirectory] { XiangqiHistory::Open(directory); });
+    services.Tasks.Post([directory = recordDirectory] { XiangqiHistory::Open(directory); });
 
     HostSpeech& bridge = *host;
     table->Speak = [&bridge](const std::string& text) { bridge.Speak(text); };
@@ -201,7 +201,7 @@ void XiangqiTable::OnCreate() {
     };
     table->ExportRecord = [this](const std::string& id) { ExportRecord(id); };
     table->PositionSound = [this](int file, int rank) { PlayTone(file, rank); };
-    Platform::Settings& settings = engine.Settings;
+    Platform::Settings& settings = services.Settings;
     table->SavePositionSound = [&settings](bool on) {
         settings.SetInt(PositionSoundSetting, on ? 1 : 0);
         settings.Save();
@@ -213,9 +213,9 @@ void XiangqiTable::OnCreate() {
 
 // The waits are named awaiters, never lambdas inside co_await (see Routine.h).
 Platform::Routine XiangqiTable::Load() {
-    Platform::Engine& engine = Services();
+    Platform::Services& services = Services();
     Platform::Task<std::shared_ptr<Platform::Font>> fontLoad =
-        engine.Fonts.LoadResource(kTableFont);
+        services.Fonts.LoadResource(kTableFont);
     Platform::WaitUntil fontReady([fontLoad] { return fontLoad.Done(); });
     co_await fontReady;
     font = fontLoad.Error() ? nullptr : fontLoad.Get();
@@ -229,7 +229,7 @@ Platform::Routine XiangqiTable::Load() {
         std::string path =
             (std::filesystem::path(*directory) / ("Xiangqi_" + cue + ".wav")).string();
         Platform::Task<XiangqiWave> read =
-            engine.Tasks.Run([path] { return XiangqiWave::Read(path); });
+            services.Tasks.Run([path] { return XiangqiWave::Read(path); });
         Platform::WaitUntil decoded([read] { return read.Done(); });
         co_await decoded;
         AddClip(cue, read);
@@ -297,14 +297,14 @@ void XiangqiTable::Point(const std::string& command) {
     if (!first || !second) {
         return;
     }
-    const Platform::Engine& engine = Services();
-    const std::int64_t width = engine.Screen.Width();
-    const std::int64_t height = engine.Screen.Height();
+    const Platform::Services& services = Services();
+    const std::int64_t width = services.Screen.Width();
+    const std::int64_t height = services.Screen.Height();
     // Whole-number products in 64 bits: no pointer value can overflow them.
     const float x = static_cast<float>(*first * width) / 10000.0f;
     const float y = static_cast<float>(*second * height) / 10000.0f;
     const XiangqiLayout layout(static_cast<float>(width), static_cast<float>(height),
-                               engine.Application.IsAndroid());
+                               services.Application.IsAndroid());
     int column = 0;
     int row = 0;
     if (layout.Hit(x, y, column, row)) {

@@ -1,4 +1,4 @@
-#include "platform/Engine.h"
+#include "platform/Services.h"
 #include "xiangqi/table/XiangqiBoardView.h"
 #include "xiangqi/table/XiangqiLayout.h"
 #include "xiangqi/table/XiangqiTable.h"

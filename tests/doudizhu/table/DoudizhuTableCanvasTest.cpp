@@ -6,7 +6,7 @@
 #include <string>
 
 #include "doudizhu/table/TableView.h"
-#include "platform/Engine.h"
+#include "platform/Services.h"
 #include "platform/headless/RecordingGui.h"
 #include "support/HeadlessFixture.h"
 
@@ -34,7 +34,7 @@ class DoudizhuTableCanvasTest : public Testing::HeadlessFixture {
         options.tableSeed = 7;
         auto& platform = Make(options);
         DoudizhuTable::Boot(platform.Scene);
-        platform.Engine.Gui = &gui;
+        platform.Services.Gui = &gui;
         return *platform.Scene.Find<DoudizhuTable>();
     }
 
@@ -151,7 +151,7 @@ TEST_F(DoudizhuTableCanvasTest, AVerifiedTableDrawsItsScreenInTheLoadedFont) {
 
 TEST_F(DoudizhuTableCanvasTest, APassWithoutDrawingDrawsNothing) {
     Boot();
-    owned->Engine.Gui = nullptr;
+    owned->Services.Gui = nullptr;
     Pass();
     EXPECT_TRUE(gui.Calls.empty());
 }

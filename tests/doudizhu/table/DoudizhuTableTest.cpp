@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/Services.h"
 #include "platform/headless/FileSettings.h"
 #include "support/CardText.h"
 #include "support/HeadlessFixture.h"
@@ -361,8 +361,8 @@ class BrokenAudio : public Platform::AudioDevice {
 TEST_F(DoudizhuTableTest, WithoutAnAudioBankCommandsStillWork) {
     auto& platform = Make();
     BrokenAudio broken;
-    Platform::Engine engine = platform.Engine;
-    Platform::Engine withoutSound{
+    Platform::Services engine = platform.Services;
+    Platform::Services withoutSound{
         engine.Clock,    engine.Screen, engine.Application,   engine.Settings, engine.Fonts,
         broken,          engine.Assets, engine.DataDirectory, engine.Tasks,    engine.Host,
         engine.Keyboard, engine.Log,    engine.TableSeed};

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "support/HeadlessFixture.h"
 
 namespace SorrelDesktop::Platform::Headless {

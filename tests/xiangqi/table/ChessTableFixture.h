@@ -13,8 +13,8 @@
 
 #include "ChessMoves.h"
 #include "WaveBytes.h"
-#include "platform/Engine.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "support/HeadlessFixture.h"
@@ -154,7 +154,7 @@ class ChessTableFixture : public ::testing::Test {
         platform = std::make_unique<Platform::Headless::HeadlessPlatform>(options, out, log);
         audio = std::make_unique<RecordingAudio>(platform->Clock);
         host = std::make_unique<ChessHost>(platform->Host, setup.failQuery);
-        engine = std::make_unique<Platform::Engine>(Platform::Engine{
+        engine = std::make_unique<Platform::Services>(Platform::Services{
             platform->Clock, platform->Screen, platform->Application, platform->Settings,
             platform->Fonts, *audio, platform->Assets, options.dataDirectory, platform->Tasks,
             *host, platform->Keyboard, platform->Log, std::nullopt});
@@ -240,7 +240,7 @@ class ChessTableFixture : public ::testing::Test {
     std::unique_ptr<Platform::Headless::HeadlessPlatform> platform;
     std::unique_ptr<RecordingAudio> audio;
     std::unique_ptr<ChessHost> host;
-    std::unique_ptr<Platform::Engine> engine;
+    std::unique_ptr<Platform::Services> engine;
     std::unique_ptr<Platform::Scene> scene;
     std::unique_ptr<Platform::Headless::FrameLoop> loop;
 

@@ -19,8 +19,8 @@
 
 namespace SorrelDesktop::Platform {
 
-// The engine services a component reaches through its scene.
-struct Engine {
+// The services of the platform a component reaches through its scene.
+struct Services {
     Platform::Clock& Clock;
     Platform::Screen& Screen;
     Platform::Application& Application;
