@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/LineEscape.h"
 #include "desktop/HostPump.h"
 #include "desktop/PlayerName.h"
 #include "platform/headless/PrintingHostActivity.h"
@@ -47,7 +48,7 @@ RelayServices::RelayServices(Platform::Headless::HeadlessPlatform& headless, std
     if (options.Engine) {
         engine = std::make_unique<XiangqiEngine>(
             [this](const std::string& answer) {
-                out << "@answer\t" << Platform::Headless::EscapeHostText(answer) << '\n';
+                out << "@answer\t" << EscapeLine(answer) << '\n';
                 Deliver(answer);
             },
             std::move(*options.Engine));

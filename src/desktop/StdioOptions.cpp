@@ -157,9 +157,9 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--clock") {
             const std::string& mode = value(argument);
             if (mode == "manual") {
-                options.clock = Platform::Headless::ClockMode::Manual;
+                options.clock = Platform::Shared::ClockMode::Manual;
             } else if (mode == "real") {
-                options.clock = Platform::Headless::ClockMode::Real;
+                options.clock = Platform::Shared::ClockMode::Real;
             } else {
                 throw std::invalid_argument("--clock takes manual or real");
             }

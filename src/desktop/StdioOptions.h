@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/HeadlessClock.h"
+#include "platform/shared/FrameClock.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -22,7 +22,7 @@ struct StdioOptions {
     bool xiangqi = false;
     // --position FILE: a position text to play the chess table from.
     std::optional<std::filesystem::path> positionFile;
-    Platform::Headless::ClockMode clock = Platform::Headless::ClockMode::Manual;
+    Platform::Shared::ClockMode clock = Platform::Shared::ClockMode::Manual;
     std::string audioBundle;
     std::string xiangqiAudio;
     std::optional<std::filesystem::path> dataDirectory;

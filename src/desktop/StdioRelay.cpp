@@ -61,7 +61,7 @@ bool StdioRelay::Control(const std::string& line) {
     const std::vector<std::string> words = SplitWords(line);
     const std::string& word = words.empty() ? line : words[0];
     auto bad = [&] { platform.Log.Warning("control line ignored: " + line); };
-    const bool manual = platform.Clock.Mode() == Platform::Headless::ClockMode::Manual;
+    const bool manual = platform.Clock.Mode() == Platform::Shared::ClockMode::Manual;
 
     if (word == "@quit") {
         return false;
@@ -70,7 +70,7 @@ bool StdioRelay::Control(const std::string& line) {
         out << line << '\n';
     } else if (word == "@advance") {
         const auto seconds = words.size() == 2 ? ParseSeconds(words[1]) : std::nullopt;
-        if (!seconds || *seconds > Platform::Headless::FrameLoop::kMaxAdvance) {
+        if (!seconds || *seconds > Platform::Shared::FrameLoop::kMaxAdvance) {
             bad();
         } else if (manual) {
             platform.Loop.Advance(*seconds);

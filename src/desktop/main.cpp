@@ -34,9 +34,9 @@
 namespace {
 
 using namespace SorrelDesktop;
-using Platform::Headless::ClockMode;
 using Platform::Headless::HeadlessOptions;
 using Platform::Headless::HeadlessPlatform;
+using Platform::Shared::ClockMode;
 
 // The text of --position FILE, read once at start; empty without it.
 std::string PositionText(const Desktop::StdioOptions& options) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Integers.h"
+#include "base/LineEscape.h"
 #include "base/OnlineName.h"
 #include "base/Split.h"
 
@@ -45,6 +46,12 @@ TEST(SplitTest, WordsAreTheRunsBetweenBlanks) {
     EXPECT_EQ(SplitWords(" \t a\r\nb \v\f"), (Pieces{"a", "b"}));
     EXPECT_EQ(SplitWords("   "), Pieces{});
     EXPECT_EQ(SplitWords(""), Pieces{});
+}
+
+TEST(LineEscapeTest, LineBreaksTabsAndBackslashesAreWrittenOut) {
+    EXPECT_EQ(EscapeLine("a\tb\nc\rd\\e 斗"), "a\\tb\\nc\\rd\\\\e 斗");
+    EXPECT_EQ(EscapeLine(""), "");
+    EXPECT_EQ(EscapeLine("plain"), "plain");
 }
 
 TEST(OnlineNameTest, ANameKeepsItsShownCharactersUpToTwelveUnits) {

@@ -11,7 +11,7 @@
 #include "doudizhu/table/DoudizhuTable.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "platform/headless/FrameLoop.h"
+#include "platform/shared/FrameLoop.h"
 #include "support/HeadlessFixture.h"
 #include "tables/Tables.h"
 
@@ -42,7 +42,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
             services.Tasks, *host, services.Keyboard, services.Log, std::int64_t{7}});
         scene = std::make_unique<Platform::Scene>(*engine);
         loop =
-            std::make_unique<Platform::Headless::FrameLoop>(*scene, services.Clock, services.Tasks);
+            std::make_unique<Platform::Shared::FrameLoop>(*scene, services.Clock, services.Tasks);
         scene->CreateObject(HostPump::ObjectName).Add<HostPump>([this] { host->Frame(*scene); });
         loop->Start([this] { Tables::Boot(*scene); });
     }
@@ -73,7 +73,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
     std::unique_ptr<DesktopHost> host;
     std::unique_ptr<Platform::Services> engine;
     std::unique_ptr<Platform::Scene> scene;
-    std::unique_ptr<Platform::Headless::FrameLoop> loop;
+    std::unique_ptr<Platform::Shared::FrameLoop> loop;
 };
 
 TEST_F(DesktopHostTest, TheTableIsLetInAndKeptRunningFarBeyondOneLoginWindow) {

@@ -35,7 +35,7 @@ TEST(StdioOptionsTest, EveryOptionIsRead) {
                                                " 小林 "});
     EXPECT_EQ(options.host, "stdio");
     EXPECT_TRUE(options.xiangqi);
-    EXPECT_EQ(options.clock, Platform::Headless::ClockMode::Real);
+    EXPECT_EQ(options.clock, Platform::Shared::ClockMode::Real);
     EXPECT_EQ(options.audioBundle, "/a/b.zip");
     EXPECT_EQ(options.xiangqiAudio, "/a/x");
     EXPECT_EQ(options.dataDirectory, std::filesystem::path("/d"));
@@ -59,7 +59,7 @@ TEST(StdioOptionsTest, APositionFileOpensTheChessTable) {
 TEST(StdioOptionsTest, DefaultsFollowTheProtocol) {
     const StdioOptions options = ParseOptions({"--host", "stdio"});
     EXPECT_FALSE(options.xiangqi);
-    EXPECT_EQ(options.clock, Platform::Headless::ClockMode::Manual);
+    EXPECT_EQ(options.clock, Platform::Shared::ClockMode::Manual);
     EXPECT_EQ(options.width, 1280);
     EXPECT_EQ(options.height, 720);
     EXPECT_EQ(options.coins, "pipe");

@@ -6,13 +6,13 @@
 
 #include "platform/ActionQueue.h"
 #include "platform/Tasks.h"
-#include "platform/headless/WorkerQueue.h"
+#include "platform/shared/WorkerQueue.h"
 
 namespace SorrelDesktop::Platform {
 namespace {
 
 TEST(TasksTest, RunGivesTheResultOrTheErrorInPostingOrder) {
-    Headless::WorkerQueue queue;
+    Shared::WorkerQueue queue;
     std::vector<int> order;
     auto first = queue.Run([&order] {
         order.push_back(1);
@@ -63,7 +63,7 @@ TEST(TasksTest, AFailingActionKeepsTheOthersForTheNextDrain) {
 }
 
 TEST(TasksTest, ActionsCrossFromTheWorkerToTheMainThread) {
-    Headless::WorkerQueue worker;
+    Shared::WorkerQueue worker;
     ActionQueue results;
     std::vector<int> seen;
     for (int i = 0; i < 100; ++i) {

@@ -17,7 +17,7 @@ constexpr int kScreenHeight = 720;
 
 TerminalPlatform::TerminalPlatform(TerminalSettings settings, std::ostream& out, std::ostream& log)
     : Log(log),
-      Clock(Platform::Headless::ClockMode::Real),
+      Clock(Platform::Shared::ClockMode::Real),
       Audio(OpenDesktopAudio(settings.Sound, Clock, Log)),
       Screen(kScreenWidth, kScreenHeight),
       Application(false),

@@ -12,15 +12,16 @@
 #include "platform/AudioDevice.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "platform/headless/FileSettings.h"
-#include "platform/headless/FrameLoop.h"
-#include "platform/headless/HeadlessClock.h"
 #include "platform/headless/HeadlessDisplay.h"
 #include "platform/headless/HeadlessFonts.h"
 #include "platform/headless/HeadlessKeyboard.h"
-#include "platform/headless/StreamLog.h"
-#include "platform/headless/WorkerQueue.h"
-#include "platform/headless/ZipAssetStore.h"
+#include "platform/shared/ApplicationState.h"
+#include "platform/shared/FileSettings.h"
+#include "platform/shared/FrameClock.h"
+#include "platform/shared/FrameLoop.h"
+#include "platform/shared/StreamLog.h"
+#include "platform/shared/WorkerQueue.h"
+#include "platform/shared/ZipAssetStore.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -35,22 +36,22 @@ class TerminalPlatform {
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    Platform::Headless::StreamLog Log;
-    Platform::Headless::HeadlessClock Clock;
+    Platform::Shared::StreamLog Log;
+    Platform::Shared::FrameClock Clock;
     // Before the task queue, whose clip loads use it to the end.
     std::unique_ptr<Platform::AudioDevice> Audio;
     Platform::Headless::HeadlessScreen Screen;
-    Platform::Headless::HeadlessApplication Application;
-    Platform::Headless::FileSettings Settings;
-    Platform::Headless::WorkerQueue Tasks;
+    Platform::Shared::ApplicationState Application;
+    Platform::Shared::FileSettings Settings;
+    Platform::Shared::WorkerQueue Tasks;
     Platform::Headless::HeadlessFonts Fonts;
-    Platform::Headless::ZipAssetStore Assets;
+    Platform::Shared::ZipAssetStore Assets;
     HostVoice Voice;
     DesktopHost Host;
     Platform::Headless::HeadlessKeyboard Keyboard;
     Platform::Services Services;
     Platform::Scene Scene;
-    Platform::Headless::FrameLoop Loop;
+    Platform::Shared::FrameLoop Loop;
 };
 
 }  // namespace SorrelDesktop::Desktop

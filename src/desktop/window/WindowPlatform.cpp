@@ -18,7 +18,7 @@ const char* Title(bool xiangqi) {
 
 WindowPlatform::WindowPlatform(WindowSettings settings, std::ostream& out, std::ostream& log)
     : Log(log),
-      Clock(Platform::Headless::ClockMode::Real),
+      Clock(Platform::Shared::ClockMode::Real),
       Audio(OpenDesktopAudio(settings.Sound, Clock, Log)),
       Screen(Title(settings.Host.Xiangqi), settings.Width, settings.Height, Log),
       Application(false),

@@ -12,15 +12,15 @@
 #include "platform/AudioDevice.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "platform/headless/FileSettings.h"
-#include "platform/headless/FrameLoop.h"
-#include "platform/headless/HeadlessClock.h"
-#include "platform/headless/HeadlessDisplay.h"
-#include "platform/headless/StreamLog.h"
-#include "platform/headless/WorkerQueue.h"
-#include "platform/headless/ZipAssetStore.h"
 #include "platform/sdl/SdlFonts.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/shared/ApplicationState.h"
+#include "platform/shared/FileSettings.h"
+#include "platform/shared/FrameClock.h"
+#include "platform/shared/FrameLoop.h"
+#include "platform/shared/StreamLog.h"
+#include "platform/shared/WorkerQueue.h"
+#include "platform/shared/ZipAssetStore.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -40,22 +40,22 @@ class WindowPlatform {
     WindowPlatform(const WindowPlatform&) = delete;
     WindowPlatform& operator=(const WindowPlatform&) = delete;
 
-    Platform::Headless::StreamLog Log;
-    Platform::Headless::HeadlessClock Clock;
+    Platform::Shared::StreamLog Log;
+    Platform::Shared::FrameClock Clock;
     // Before the task queue, whose clip loads use it to the end.
     std::unique_ptr<Platform::AudioDevice> Audio;
     Platform::Sdl::SdlWindow Screen;
-    Platform::Headless::HeadlessApplication Application;
-    Platform::Headless::FileSettings Settings;
-    Platform::Headless::WorkerQueue Tasks;
+    Platform::Shared::ApplicationState Application;
+    Platform::Shared::FileSettings Settings;
+    Platform::Shared::WorkerQueue Tasks;
     Platform::Sdl::SdlFonts Fonts;
-    Platform::Headless::ZipAssetStore Assets;
+    Platform::Shared::ZipAssetStore Assets;
     HostVoice Voice;
     DesktopHost Host;
     Platform::Sdl::SdlKeyboard Keyboard;
     Platform::Services Services;
     Platform::Scene Scene;
-    Platform::Headless::FrameLoop Loop;
+    Platform::Shared::FrameLoop Loop;
 };
 
 }  // namespace SorrelDesktop::Desktop

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Application.h"
 #include "platform/Screen.h"
 
 namespace SorrelDesktop::Platform::Headless {
@@ -24,25 +23,6 @@ class HeadlessScreen : public Screen {
     int width;
     int height;
     Orientation orientation = Orientation::Automatic;
-};
-
-class HeadlessApplication : public Application {
-  public:
-    explicit HeadlessApplication(bool touchPlatform) : touch(touchPlatform) {}
-
-    int TargetFrameRate() const override { return targetFrameRate; }
-    void SetTargetFrameRate(int framesPerSecond) override { targetFrameRate = framesPerSecond; }
-    bool RunInBackground() const override { return runInBackground; }
-    void SetRunInBackground(bool enabled) override { runInBackground = enabled; }
-    bool TouchesAsMouse() const override { return touchesAsMouse; }
-    void SetTouchesAsMouse(bool enabled) override { touchesAsMouse = enabled; }
-    bool IsAndroid() const override { return touch; }
-
-  private:
-    bool touch;
-    int targetFrameRate = 60;
-    bool runInBackground = false;
-    bool touchesAsMouse = true;
 };
 
 }  // namespace SorrelDesktop::Platform::Headless

@@ -7,31 +7,23 @@
 #include <set>
 #include <string>
 
-#include "platform/Scene.h"
-#include "platform/Services.h"
-#include "platform/headless/FileSettings.h"
-#include "platform/headless/FrameLoop.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/Tasks.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "platform/headless/HeadlessClock.h"
 #include "platform/headless/HeadlessDisplay.h"
 #include "platform/headless/HeadlessFonts.h"
 #include "platform/headless/HeadlessKeyboard.h"
 #include "platform/headless/PrintingHostActivity.h"
-#include "platform/headless/StreamLog.h"
-#include "platform/headless/WorkerQueue.h"
-#include "platform/headless/ZipAssetStore.h"
+#include "platform/shared/PlatformAssembly.h"
 
 namespace SorrelDesktop::Platform::Headless {
 
-struct HeadlessOptions {
-    ClockMode clock = ClockMode::Manual;
-    bool touch = false;
+struct HeadlessOptions : Shared::PlatformOptions {
     int width = 1280;
     int height = 720;
-    std::filesystem::path dataDirectory;
-    std::filesystem::path settingsFile;
     PrintingHostActivity::Answers host;
-    std::optional<std::int64_t> tableSeed;
     // The built-in fonts there are, by resource name.
     std::set<std::string> fontResources;
 };
@@ -39,27 +31,29 @@ struct HeadlessOptions {
 // Every platform service without a window: host calls printed to `out`, the
 // platform log to `log`, sound followed on the clock without playing it, and
 // a scene run by the frame loop.
-class HeadlessPlatform {
-  public:
-    HeadlessPlatform(const HeadlessOptions& options, std::ostream& out, std::ostream& log);
-    HeadlessPlatform(const HeadlessPlatform&) = delete;
-    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+struct HeadlessParts {
+    using Options = HeadlessOptions;
+    using Audio = HeadlessAudio;
+    using Screen = HeadlessScreen;
+    using Fonts = HeadlessFonts;
+    using Host = PrintingHostActivity;
+    using Keyboard = HeadlessKeyboard;
 
-    StreamLog Log;
-    HeadlessClock Clock;
-    HeadlessScreen Screen;
-    HeadlessApplication Application;
-    FileSettings Settings;
-    // Before the task queue, whose clip loads use it to the end.
-    HeadlessAudio Audio;
-    WorkerQueue Tasks;
-    HeadlessFonts Fonts;
-    ZipAssetStore Assets;
-    PrintingHostActivity Host;
-    HeadlessKeyboard Keyboard;
-    Platform::Services Services;
-    Platform::Scene Scene;
-    FrameLoop Loop;
+    static HeadlessAudio MakeAudio(const Options&, const Clock& clock, Log&) {
+        return HeadlessAudio(clock);
+    }
+    static HeadlessScreen MakeScreen(const Options& options, Log&) {
+        return HeadlessScreen(options.width, options.height);
+    }
+    static HeadlessFonts MakeFonts(const Options& options, TaskQueue& tasks) {
+        return HeadlessFonts(tasks, options.fontResources);
+    }
+    static PrintingHostActivity MakeHost(const Options& options, std::ostream& out, const Clock&,
+                                         Platform::Settings&) {
+        return PrintingHostActivity(out, options.host);
+    }
 };
+
+using HeadlessPlatform = Shared::PlatformAssembly<HeadlessParts>;
 
 }  // namespace SorrelDesktop::Platform::Headless

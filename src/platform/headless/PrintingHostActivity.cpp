@@ -1,30 +1,8 @@
 #include "platform/headless/PrintingHostActivity.h"
 
-namespace SorrelDesktop::Platform::Headless {
+#include "base/LineEscape.h"
 
-std::string EscapeHostText(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '\\':
-                escaped += "\\\\";
-                break;
-            case '\t':
-                escaped += "\\t";
-                break;
-            case '\n':
-                escaped += "\\n";
-                break;
-            case '\r':
-                escaped += "\\r";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
+namespace SorrelDesktop::Platform::Headless {
 
 void PrintingHostActivity::Call(const std::string& method,
                                 const std::vector<HostArgument>& arguments) {
@@ -32,7 +10,7 @@ void PrintingHostActivity::Call(const std::string& method,
     for (const HostArgument& argument : arguments) {
         line += '\t';
         if (const auto* text = std::get_if<std::string>(&argument)) {
-            line += EscapeHostText(*text);
+            line += EscapeLine(*text);
         } else {
             line += std::get<bool>(argument) ? "true" : "false";
         }

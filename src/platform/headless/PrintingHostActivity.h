@@ -11,10 +11,6 @@
 
 namespace SorrelDesktop::Platform::Headless {
 
-// Escapes a text argument for one output line: backslash, TAB, line feed and
-// carriage return become \\, \t, \n and \r.
-std::string EscapeHostText(std::string_view text);
-
 // A host activity that is whoever reads the output: each call is one line,
 // the method name and then each argument after a TAB, texts escaped,
 // booleans as true or false. The string queries print their line too and

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/headless/StreamLog.h"
+#include "platform/shared/StreamLog.h"
 
 namespace SorrelDesktop::Desktop {
 namespace {
@@ -21,7 +21,7 @@ Pixel At(const SDL_Surface* surface, int x, int y) {
 
 TEST(WindowIconTest, TheIconShowsTheFeltTheCardsAndThePiece) {
     std::ostringstream text;
-    Platform::Headless::StreamLog log(text);
+    Platform::Shared::StreamLog log(text);
     SDL_Surface* icon = WindowIcon::Draw(64, log);
     ASSERT_NE(icon, nullptr);
     // Outside the rounded corner it is clear.

@@ -8,14 +8,15 @@
 #include "doudizhu/audio/FakeAudioPlatform.h"
 #include "doudizhu/audio/PersonalAudio.h"
 #include "platform/headless/HeadlessAudio.h"
-#include "platform/headless/HeadlessClock.h"
-#include "platform/headless/WorkerQueue.h"
-#include "platform/headless/ZipAssetStore.h"
+#include "platform/shared/FrameClock.h"
+#include "platform/shared/WorkerQueue.h"
+#include "platform/shared/ZipAssetStore.h"
 
 namespace SorrelDesktop {
 namespace {
 
 using namespace Platform::Headless;
+using namespace Platform::Shared;
 
 // The archive the build generates, read by the headless backend.
 class GeneratedArchiveTest : public ::testing::Test {
@@ -26,7 +27,7 @@ class GeneratedArchiveTest : public ::testing::Test {
         return opening.Get();
     }
 
-    HeadlessClock clock{ClockMode::Manual};
+    FrameClock clock{ClockMode::Manual};
     HeadlessAudio device{clock};
     WorkerQueue tasks;
     ZipAssetStore store{device, tasks};

@@ -10,7 +10,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Services.h"
-#include "platform/headless/FileSettings.h"
+#include "platform/shared/FileSettings.h"
 #include "support/CardText.h"
 #include "support/HeadlessFixture.h"
 
@@ -280,7 +280,7 @@ TEST_F(DoudizhuTableTest, TheMusicSwitchIsStoredAtOnce) {
     EXPECT_TRUE(table.Controller()->MusicEnabled);
     Run();
     Send("music");
-    EXPECT_EQ(Platform::Headless::FileSettings(options.settingsFile, Env().Log)
+    EXPECT_EQ(Platform::Shared::FileSettings(options.settingsFile, Env().Log)
                   .GetInt("sorrel.doudizhu.backgroundMusic", 1),
               0);
     DoudizhuTable& again = Boot(options);

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "platform/headless/HeadlessAudio.h"
-#include "platform/headless/HeadlessClock.h"
+#include "platform/shared/FrameClock.h"
 
 namespace SorrelDesktop::Platform::Headless {
 namespace {
+
+using Shared::ClockMode;
+using Shared::FrameClock;
 
 class HeadlessAudioTest : public ::testing::Test {
   protected:
@@ -19,7 +22,7 @@ class HeadlessAudioTest : public ::testing::Test {
     }
     void At(double seconds) { clock.SetVirtualTime(seconds); }
 
-    HeadlessClock clock{ClockMode::Manual};
+    FrameClock clock{ClockMode::Manual};
     HeadlessAudio audio{clock};
 };
 

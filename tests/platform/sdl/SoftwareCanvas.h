@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/headless/StreamLog.h"
 #include "platform/sdl/SdlGui.h"
+#include "platform/shared/StreamLog.h"
 
 namespace SorrelDesktop::Testing {
 
@@ -108,7 +108,7 @@ class SoftwareCanvas {
     SDL_Surface* surface;
     SDL_Renderer* renderer;
     std::ostringstream logText;
-    Platform::Headless::StreamLog log;
+    Platform::Shared::StreamLog log;
     std::unique_ptr<Platform::Sdl::SdlGui> gui;
 };
 

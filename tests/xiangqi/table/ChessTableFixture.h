@@ -159,8 +159,8 @@ class ChessTableFixture : public ::testing::Test {
             platform->Fonts, *audio, platform->Assets, options.dataDirectory, platform->Tasks,
             *host, platform->Keyboard, platform->Log, std::nullopt});
         scene = std::make_unique<Platform::Scene>(*engine);
-        loop = std::make_unique<Platform::Headless::FrameLoop>(*scene, platform->Clock,
-                                                               platform->Tasks);
+        loop =
+            std::make_unique<Platform::Shared::FrameLoop>(*scene, platform->Clock, platform->Tasks);
         loop->Start([this] { XiangqiTable::Boot(*scene); });
     }
 
@@ -242,7 +242,7 @@ class ChessTableFixture : public ::testing::Test {
     std::unique_ptr<ChessHost> host;
     std::unique_ptr<Platform::Services> engine;
     std::unique_ptr<Platform::Scene> scene;
-    std::unique_ptr<Platform::Headless::FrameLoop> loop;
+    std::unique_ptr<Platform::Shared::FrameLoop> loop;
 
   private:
     std::size_t read = 0;

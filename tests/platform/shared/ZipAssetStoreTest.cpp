@@ -6,16 +6,18 @@
 
 #include "platform/headless/HeadlessAudio.h"
 #include "platform/headless/HeadlessAudioClip.h"
-#include "platform/headless/HeadlessClock.h"
-#include "platform/headless/SoundFiles.h"
-#include "platform/headless/WorkerQueue.h"
-#include "platform/headless/ZipAssetStore.h"
+#include "platform/shared/FrameClock.h"
+#include "platform/shared/SoundFiles.h"
+#include "platform/shared/WorkerQueue.h"
+#include "platform/shared/ZipAssetStore.h"
 #include "support/HeadlessFixture.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 namespace {
 
 using namespace Testing;
+using Headless::HeadlessAudio;
+using Headless::HeadlessAudioClip;
 
 class ZipAssetStoreTest : public ::testing::Test {
   protected:
@@ -42,7 +44,7 @@ class ZipAssetStoreTest : public ::testing::Test {
 
     TemporaryDirectory directory;
     std::string path;
-    HeadlessClock clock{ClockMode::Manual};
+    FrameClock clock{ClockMode::Manual};
     HeadlessAudio audio{clock};
     WorkerQueue tasks;
     ZipAssetStore store{audio, tasks};
@@ -94,4 +96,4 @@ TEST_F(ZipAssetStoreTest, OnlyArchiveFilesOpen) {
 }
 
 }  // namespace
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

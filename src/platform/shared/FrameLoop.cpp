@@ -1,4 +1,4 @@
-#include "platform/headless/FrameLoop.h"
+#include "platform/shared/FrameLoop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/Services.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 void FrameLoop::Start(const std::function<void()>& startup) {
     if (started) {
@@ -65,4 +65,4 @@ void FrameLoop::Frames(long count) {
     }
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

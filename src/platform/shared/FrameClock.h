@@ -4,7 +4,7 @@
 
 #include "platform/Clock.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 enum class ClockMode {
     // Virtual time: starts at 0 and moves only when advanced.
@@ -13,9 +13,9 @@ enum class ClockMode {
     Real,
 };
 
-class HeadlessClock : public Clock {
+class FrameClock : public Clock {
   public:
-    explicit HeadlessClock(ClockMode clockMode);
+    explicit FrameClock(ClockMode clockMode);
 
     ClockMode Mode() const { return mode; }
     double RealtimeSinceStartup() const override;
@@ -28,4 +28,4 @@ class HeadlessClock : public Clock {
     double virtualTime = 0;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -1,9 +1,9 @@
-#include "platform/headless/WaveDecoder.h"
+#include "platform/shared/WaveDecoder.h"
 
 #include <cstring>
 #include <string_view>
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::optional<WaveSound> WaveDecoder::Decode(std::span<const std::uint8_t> bytes
     return sound;
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -8,19 +8,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/FileSettings.h"
-#include "platform/headless/HeadlessClock.h"
-#include "platform/headless/HeadlessFonts.h"
-#include "platform/headless/StreamLog.h"
-#include "platform/headless/WorkerQueue.h"
+#include "platform/shared/FileSettings.h"
+#include "platform/shared/FrameClock.h"
+#include "platform/shared/StreamLog.h"
+#include "platform/shared/WorkerQueue.h"
 #include "support/HeadlessFixture.h"
 #include "support/PlantedFiles.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 namespace {
 
-TEST(HeadlessClockTest, ManualTimeStartsAtZeroAndOnlyMovesForward) {
-    HeadlessClock clock(ClockMode::Manual);
+TEST(FrameClockTest, ManualTimeStartsAtZeroAndOnlyMovesForward) {
+    FrameClock clock(ClockMode::Manual);
     EXPECT_EQ(clock.RealtimeSinceStartup(), 0);
     clock.SetVirtualTime(1.5);
     EXPECT_EQ(clock.RealtimeSinceStartup(), 1.5);
@@ -28,8 +27,8 @@ TEST(HeadlessClockTest, ManualTimeStartsAtZeroAndOnlyMovesForward) {
     EXPECT_EQ(clock.RealtimeSinceStartup(), 1.5);
 }
 
-TEST(HeadlessClockTest, RealTimeMovesByItself) {
-    HeadlessClock clock(ClockMode::Real);
+TEST(FrameClockTest, RealTimeMovesByItself) {
+    FrameClock clock(ClockMode::Real);
     const double start = clock.RealtimeSinceStartup();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GT(clock.RealtimeSinceStartup(), start);
@@ -156,21 +155,5 @@ TEST(StreamLogTest, OneLinePerMessageWithItsLevel) {
     EXPECT_EQ(out.str(), "error: 斗地主内置中文字体缺失\nwarning: Xiangqi audio: line\\nbreak\n");
 }
 
-TEST(HeadlessFontsTest, ResourcesLoadInTheBackgroundAndUnknownOnesAreEmpty) {
-    WorkerQueue tasks;
-    HeadlessFonts fonts(tasks, {"DoudizhuFont"});
-    auto known = fonts.LoadResource("DoudizhuFont");
-    auto unknown = fonts.LoadResource("Missing");
-    tasks.WaitIdle();
-    ASSERT_TRUE(known.Done() && unknown.Done());
-    ASSERT_NE(known.Get(), nullptr);
-    EXPECT_EQ(known.Get()->Name(), "DoudizhuFont");
-    EXPECT_EQ(unknown.Get(), nullptr);
-
-    const auto fallback = fonts.CreateDynamic({"Noto Sans CJK SC", "sans-serif"}, 24);
-    EXPECT_EQ(fallback->Name(), "Noto Sans CJK SC");
-    EXPECT_EQ(fallback->Size(), 24);
-}
-
 }  // namespace
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 // Reads the stored (uncompressed) entries of a zip file. Every offset and size
 // the file states is checked against the file itself, and entries are checked
@@ -43,4 +43,4 @@ class ZipReader {
     std::map<std::string, Entry> entries;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -1,20 +1,20 @@
-#include "platform/headless/HeadlessClock.h"
+#include "platform/shared/FrameClock.h"
 
 #include <stdexcept>
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
-HeadlessClock::HeadlessClock(ClockMode clockMode)
+FrameClock::FrameClock(ClockMode clockMode)
     : mode(clockMode), start(std::chrono::steady_clock::now()) {}
 
-double HeadlessClock::RealtimeSinceStartup() const {
+double FrameClock::RealtimeSinceStartup() const {
     if (mode == ClockMode::Manual) {
         return virtualTime;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void HeadlessClock::SetVirtualTime(double seconds) {
+void FrameClock::SetVirtualTime(double seconds) {
     if (mode != ClockMode::Manual) {
         throw std::logic_error("the real clock cannot be set");
     }
@@ -24,4 +24,4 @@ void HeadlessClock::SetVirtualTime(double seconds) {
     virtualTime = seconds;
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -8,7 +8,7 @@
 
 #include "platform/Tasks.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 // The serial task queue: one worker thread runs the posted work in order.
 // Work that throws is the poster's to observe (through its Task); the worker
@@ -37,4 +37,4 @@ class WorkerQueue : public TaskQueue {
     std::thread worker;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

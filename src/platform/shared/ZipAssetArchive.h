@@ -8,9 +8,9 @@
 #include "platform/AssetArchive.h"
 #include "platform/AudioDevice.h"
 #include "platform/Tasks.h"
-#include "platform/headless/ZipReader.h"
+#include "platform/shared/ZipReader.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 // An open zip of WAV clips. Loads read and decode on the task queue; `Unload`
 // may come while they run, so the state they share is locked.
@@ -37,4 +37,4 @@ class ZipAssetArchive : public AssetArchive {
     TaskQueue& tasks;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -9,7 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 // Settings kept in a text file of "key=value" lines, read once when made and
 // replaced as a whole on each save. A missing file holds no settings; lines
@@ -40,4 +40,4 @@ class FileSettings : public Settings {
     std::map<std::string, std::string> values;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

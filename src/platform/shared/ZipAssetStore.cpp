@@ -1,12 +1,12 @@
-#include "platform/headless/ZipAssetStore.h"
+#include "platform/shared/ZipAssetStore.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "platform/headless/ZipAssetArchive.h"
-#include "platform/headless/ZipReader.h"
+#include "platform/shared/ZipAssetArchive.h"
+#include "platform/shared/ZipReader.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 bool ZipAssetStore::Exists(const std::string& path) const {
     std::error_code error;
@@ -23,4 +23,4 @@ Task<std::shared_ptr<AssetArchive>> ZipAssetStore::Open(const std::string& path)
     });
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -5,7 +5,7 @@
 
 #include "platform/Log.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 // The platform log as lines on a stream: "error: " or "warning: " and the
 // message, with line breaks escaped so that each message stays one line.
@@ -24,4 +24,4 @@ class StreamLog : public Log {
     std::ostream& out;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

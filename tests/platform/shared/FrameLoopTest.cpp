@@ -10,7 +10,7 @@
 #include "platform/Services.h"
 #include "support/HeadlessFixture.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 namespace {
 
 // Notes the clock at each frame.
@@ -127,4 +127,4 @@ TEST_F(FrameLoopTest, BackgroundWorkStartedInAFrameIsDoneByTheNext) {
 }
 
 }  // namespace
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -1,4 +1,4 @@
-#include "platform/headless/FileSettings.h"
+#include "platform/shared/FileSettings.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 
 #include "base/Integers.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 namespace {
 
@@ -81,4 +81,4 @@ void FileSettings::Save() {
     Files::WriteAtomic(file, content);
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

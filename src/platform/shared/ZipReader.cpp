@@ -1,4 +1,4 @@
-#include "platform/headless/ZipReader.h"
+#include "platform/shared/ZipReader.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 
 #include "base/Files.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::optional<std::vector<std::uint8_t>> ZipReader::Read(const std::string& name
     return data;
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

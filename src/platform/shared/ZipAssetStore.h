@@ -7,7 +7,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/Tasks.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 // Audio archives as zip files of stored WAV entries, a clip under its name
 // plus ".wav". Opening and loading run on the task queue, so with the frame
@@ -25,4 +25,4 @@ class ZipAssetStore : public AssetStore {
     TaskQueue& tasks;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -1,6 +1,6 @@
-#include "platform/headless/WorkerQueue.h"
+#include "platform/shared/WorkerQueue.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 WorkerQueue::WorkerQueue() : worker([this] { Work(); }) {}
 
@@ -52,4 +52,4 @@ void WorkerQueue::Work() {
     }
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "platform/Scene.h"
-#include "platform/headless/HeadlessClock.h"
-#include "platform/headless/WorkerQueue.h"
+#include "platform/shared/FrameClock.h"
+#include "platform/shared/WorkerQueue.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 // Runs the scene's frames. With the manual clock it is deterministic: before
 // each frame the task queue is waited for, so background work started in one
@@ -17,7 +17,7 @@ class FrameLoop {
     // The longest single advance, one day of virtual time.
     static constexpr double kMaxAdvance = 86400;
 
-    FrameLoop(Scene& frameScene, HeadlessClock& frameClock, WorkerQueue& taskQueue)
+    FrameLoop(Scene& frameScene, FrameClock& frameClock, WorkerQueue& taskQueue)
         : scene(frameScene), clock(frameClock), tasks(taskQueue) {}
 
     // The first frame, then the start-up hook, once.
@@ -33,10 +33,10 @@ class FrameLoop {
 
   private:
     Scene& scene;
-    HeadlessClock& clock;
+    FrameClock& clock;
     WorkerQueue& tasks;
     long frameCount = 0;
     bool started = false;
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

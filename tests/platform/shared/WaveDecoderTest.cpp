@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/SoundFiles.h"
-#include "platform/headless/WaveDecoder.h"
+#include "platform/shared/SoundFiles.h"
+#include "platform/shared/WaveDecoder.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 namespace {
 
 using namespace Testing;
@@ -66,4 +66,4 @@ TEST(WaveDecoderTest, AnythingElseIsRejected) {
 }
 
 }  // namespace
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/SoundFiles.h"
-#include "platform/headless/ZipReader.h"
+#include "platform/shared/SoundFiles.h"
+#include "platform/shared/ZipReader.h"
 #include "support/HeadlessFixture.h"
 #include "support/PlantedFiles.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 namespace {
 
 using namespace Testing;
@@ -99,4 +99,4 @@ TEST_F(ZipReaderTest, AFileCutShortAfterOpeningReadsAsMissing) {
 }
 
 }  // namespace
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

@@ -1,8 +1,8 @@
-#include "platform/headless/StreamLog.h"
+#include "platform/shared/StreamLog.h"
 
-#include "platform/headless/PrintingHostActivity.h"
+#include "base/LineEscape.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 void StreamLog::Error(const std::string& message) {
     Write("error: ", message);
@@ -14,8 +14,8 @@ void StreamLog::Warning(const std::string& message) {
 
 void StreamLog::Write(const char* level, const std::string& message) {
     const std::lock_guard lock(mutex);
-    out << level << EscapeHostText(message) << '\n';
+    out << level << EscapeLine(message) << '\n';
     out.flush();
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

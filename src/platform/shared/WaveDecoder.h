@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 struct WaveSound {
     int Channels = 0;
@@ -22,4 +22,4 @@ class WaveDecoder {
     static std::optional<WaveSound> Decode(std::span<const std::uint8_t> bytes);
 };
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared

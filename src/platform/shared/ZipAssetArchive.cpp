@@ -1,10 +1,10 @@
-#include "platform/headless/ZipAssetArchive.h"
+#include "platform/shared/ZipAssetArchive.h"
 
 #include <utility>
 
-#include "platform/headless/WaveDecoder.h"
+#include "platform/shared/WaveDecoder.h"
 
-namespace SorrelDesktop::Platform::Headless {
+namespace SorrelDesktop::Platform::Shared {
 
 ZipAssetArchive::ZipAssetArchive(ZipReader reader, AudioDevice& clipDevice, TaskQueue& queue)
     : device(clipDevice), tasks(queue) {
@@ -57,4 +57,4 @@ std::shared_ptr<AudioClip> ZipAssetArchive::Load(Contents& contents, AudioDevice
     return clip;
 }
 
-}  // namespace SorrelDesktop::Platform::Headless
+}  // namespace SorrelDesktop::Platform::Shared
