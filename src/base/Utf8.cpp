@@ -68,6 +68,17 @@ bool IsValid(std::string_view bytes) {
     return true;
 }
 
+std::size_t LastCharacterStart(std::string_view text) {
+    std::size_t start = text.size();
+    while (start > 0) {
+        --start;
+        if (!Continuation(text[start])) {
+            break;
+        }
+    }
+    return start;
+}
+
 std::optional<std::u32string> DecodeStrict(std::string_view bytes) {
     std::u32string codes;
     while (!bytes.empty()) {

@@ -32,6 +32,10 @@ Character Lenient(std::string_view bytes);
 
 bool IsValid(std::string_view bytes);
 
+// Where the text's last character starts: its last byte that is no
+// continuation byte, or 0. The end of the text for an empty one.
+std::size_t LastCharacterStart(std::string_view text);
+
 // The code points of well-formed UTF-8; none when any sequence is malformed.
 std::optional<std::u32string> DecodeStrict(std::string_view bytes);
 

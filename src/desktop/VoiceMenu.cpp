@@ -2,6 +2,7 @@
 
 #include "base/OnlineName.h"
 #include "base/Utf16.h"
+#include "base/Utf8.h"
 #include "desktop/PlayerName.h"
 #include "tablekit/TableKey.h"
 
@@ -11,13 +12,7 @@ namespace {
 
 // The last character of a UTF-8 text, taken off it.
 std::string TakeLastCharacter(std::string& text) {
-    std::size_t start = text.size();
-    while (start > 0) {
-        --start;
-        if ((static_cast<unsigned char>(text[start]) & 0xc0) != 0x80) {
-            break;
-        }
-    }
+    const std::size_t start = Utf8::LastCharacterStart(text);
     std::string last = text.substr(start);
     text.erase(start);
     return last;

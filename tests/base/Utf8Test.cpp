@@ -71,6 +71,16 @@ TEST(Utf8Test, OneCharacterAtATime) {
     }
 }
 
+TEST(Utf8Test, TheLastCharacterStartsAtItsLeadByte) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", 0},         {"a", 0}, {"ab", 1}, {"a斗", 1}, {"斗地", 3}, {"\xF0\x9F\x83\x8F", 0},
+        {"\x80\x80", 0},
+    };
+    for (const auto& [text, start] : cases) {
+        EXPECT_EQ(Utf8::LastCharacterStart(text), start) << text;
+    }
+}
+
 TEST(Utf8Test, ControlCharactersAreC0DelAndC1) {
     for (const char32_t code : {U'\0', U'\n', U'\x1F', U'\x7F', U'\x80', U'\x9F'}) {
         EXPECT_TRUE(Utf8::IsControl(code)) << static_cast<int>(code);

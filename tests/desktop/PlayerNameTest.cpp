@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/FileSettings.h"
-#include "platform/headless/StreamLog.h"
+#include "platform/shared/FileSettings.h"
+#include "platform/shared/StreamLog.h"
 #include "support/HeadlessFixture.h"
 
 namespace SorrelDesktop::Desktop {
@@ -57,13 +57,13 @@ class PlayerNameStore : public ::testing::Test {
         }
     }
 
-    Platform::Headless::FileSettings Settings() {
-        return Platform::Headless::FileSettings(directory.Path() / "settings.conf", log);
+    Platform::Shared::FileSettings Settings() {
+        return Platform::Shared::FileSettings(directory.Path() / "settings.conf", log);
     }
 
     Testing::TemporaryDirectory directory;
     std::ostringstream warnings;
-    Platform::Headless::StreamLog log{warnings};
+    Platform::Shared::StreamLog log{warnings};
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
 

@@ -108,7 +108,7 @@ void DoudizhuTable::OnCreate() {
         table->StopEffects = [&audio] { audio.StopEffects(); };
         table->Sequence = [&audio](const std::vector<AudioCue>& cues) { audio.Sequence(cues); };
         table->AudioBusy = [&audio] { return audio.AudioBusy(); };
-        const Platform::AudioDevice& device = engine.Audio;
+        const Platform::AudioDevice& device = services.Audio;
         table->VoicesUnheard = [&audio, &device] { return !audio.Ready() || !device.Heard(); };
         StartRoutine(audio.Prepare());
     } catch (const std::exception&) {
