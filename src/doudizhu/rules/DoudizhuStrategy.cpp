@@ -71,6 +71,40 @@ Cards DoudizhuStrategy::Choose(const Cards& hand, const std::optional<Move>& tar
                                int targetPlayer, int player, int landlord,
                                const std::array<int, 3>& counts,
                                const std::optional<Cards>& discarded) {
+    std::vector<Weighed> weighed;
+    if (const auto early =
+            Weigh(hand, target, targetPlayer, player, landlord, counts, discarded, weighed)) {
+        return *early;
+    }
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < weighed.size(); ++i) {
+        if (weighed[i].value > weighed[best].value) {
+            best = i;
+        }
+    }
+    return weighed[best].cards;
+}
+
+std::vector<DoudizhuStrategy::Cards> DoudizhuStrategy::Shortlist(
+    const Cards& hand, const std::optional<Move>& target, int targetPlayer, int player,
+    int landlord, const std::array<int, 3>& counts, const std::optional<Cards>& discarded) {
+    std::vector<Weighed> weighed;
+    std::vector<Cards> list;
+    if (Weigh(hand, target, targetPlayer, player, landlord, counts, discarded, weighed)) {
+        return list;
+    }
+    std::stable_sort(weighed.begin(), weighed.end(),
+                     [](const Weighed& a, const Weighed& b) { return a.value > b.value; });
+    for (const Weighed& w : weighed) {
+        list.push_back(w.cards);
+    }
+    return list;
+}
+
+std::optional<DoudizhuStrategy::Cards> DoudizhuStrategy::Weigh(
+    const Cards& hand, const std::optional<Move>& target, int targetPlayer, int player,
+    int landlord, const std::array<int, 3>& counts, const std::optional<Cards>& discarded,
+    std::vector<Weighed>& weighed) {
     Cards none{};
     if (player < 0 || player > 2 || landlord < 0 || landlord > 2) {
         return none;
@@ -190,8 +224,7 @@ Cards DoudizhuStrategy::Choose(const Cards& hand, const std::optional<Move>& tar
 
     Cache cache;
     int budget = NodeBudget;
-    std::size_t best = 0;
-    double bestValue = 0;
+    weighed.reserve(searched);
     for (std::size_t i = 0; i < searched; ++i) {
         const Scored& s = kept[i];
         const Cards rest = without(hand, s.move->cards);
@@ -200,12 +233,9 @@ Cards DoudizhuStrategy::Choose(const Cards& hand, const std::optional<Move>& tar
         if (!target && plays >= 3 && !s.beatable) {
             value -= 25;
         }
-        if (i == 0 || value > bestValue) {
-            best = i;
-            bestValue = value;
-        }
+        weighed.push_back({s.move->cards, value});
     }
-    return kept[best].move->cards;
+    return std::nullopt;
 }
 
 int DoudizhuStrategy::Shape(const Cards& hand) {

@@ -23,6 +23,14 @@ class DoudizhuStrategy {
                         int player, int landlord, const std::array<int, 3>& counts,
                         const std::optional<Cards>& discarded);
 
+    // The moves Choose weighs in its look-ahead, best first, so that its answer
+    // leads; empty when it answers without weighing any (going out, leaving the
+    // partner's play stand, nothing to beat the target with).
+    static std::vector<Cards> Shortlist(const Cards& hand, const std::optional<Move>& target,
+                                        int targetPlayer, int player, int landlord,
+                                        const std::array<int, 3>& counts,
+                                        const std::optional<Cards>& discarded);
+
     // Whether a hand of limit cards drawn from the unseen cards could beat move.
     static bool CouldBeat(const Cards& unseen, int limit, const Move& move);
 
@@ -44,6 +52,18 @@ class DoudizhuStrategy {
         std::size_t stored = 0;
     };
 
+    struct Weighed {
+        Cards cards;
+        double value;
+    };
+
+    // Choose's answer when it needs no look-ahead; otherwise nothing, with the
+    // searched moves and their look-ahead values in score order.
+    static std::optional<Cards> Weigh(const Cards& hand, const std::optional<Move>& target,
+                                      int targetPlayer, int player, int landlord,
+                                      const std::array<int, 3>& counts,
+                                      const std::optional<Cards>& discarded,
+                                      std::vector<Weighed>& weighed);
     static int Shape(const Cards& hand);
     // Shape of a hand that holds cards and is not one combination.
     static int Estimate(const Cards& hand);

@@ -242,12 +242,21 @@ TEST(DoudizhuStrategyTest, ChoosesExactlyWhatTheLiteralStrategyChooses) {
             const int seat = g.turn;
             const auto& hand = g.hands[seat];
             for (const auto& view : {counts, shrunk}) {
-                ASSERT_EQ(DoudizhuStrategy::Choose(hand, g.target, g.targetPlayer, seat, g.landlord,
-                                                   view, discarded),
-                          Reference::choose(hand, g.target, g.targetPlayer, seat, g.landlord, view,
-                                            discarded))
+                const Counts chosen = DoudizhuStrategy::Choose(hand, g.target, g.targetPlayer, seat,
+                                                               g.landlord, view, discarded);
+                ASSERT_EQ(chosen, Reference::choose(hand, g.target, g.targetPlayer, seat,
+                                                    g.landlord, view, discarded))
                     << DoudizhuGame::describeCards(hand) << " over "
                     << (g.target ? g.target->describe() : "nothing");
+                // The shortlist leads with the choice, unless the choice needed no weighing.
+                const auto shortlist = DoudizhuStrategy::Shortlist(
+                    hand, g.target, g.targetPlayer, seat, g.landlord, view, discarded);
+                if (shortlist.empty()) {
+                    ASSERT_TRUE(chosen == nothing || chosen == hand);
+                } else {
+                    ASSERT_EQ(shortlist.front(), chosen);
+                    ASSERT_LE(shortlist.size(), 24u);
+                }
                 ++compared;
             }
             g.stepComputer();
