@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <random>
+#include <vector>
+
+#include "doudizhu/search/SeatView.h"
+
+namespace SorrelDesktop {
+
+// Deals the cards one seat cannot see to the two other hands, at random among the
+// deals that fit what it knows: how many cards each holds, the bottom cards the
+// landlord took and has not played, and, as far as a few tries allow, the passes.
+class HiddenHands {
+  public:
+    using Cards = DoudizhuGame::Cards;
+    using Move = DoudizhuGame::Move;
+
+    // The view must be consistent.
+    explicit HiddenHands(const SeatView& view);
+
+    // All three hands of one such deal; the seat's own hand as it is.
+    std::array<Cards, 3> Draw(std::mt19937_64& random) const;
+
+  private:
+    // A seat that passed on an opponent's play is taken to have held nothing of
+    // its kind that beats it: players keep bombs back, seldom anything else.
+    struct Refusal {
+        int seat;
+        Move target;
+        Cards playedSince;  // what the seat has played after passing
+    };
+
+    std::array<Cards, 3> DrawAny(std::mt19937_64& random) const;
+    int Contradicted(const std::array<Cards, 3>& hands) const;
+
+    std::array<Cards, 3> fixed{};  // the seat's hand, and the landlord's known cards
+    std::vector<int> loose;        // ranks of the other unseen cards, one per card
+    std::array<int, 2> others{};   // the two other seats
+    int firstOpen = 0;             // cards the first other seat still receives
+    std::vector<Refusal> refusals;
+};
+
+}  // namespace SorrelDesktop
