@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "doudizhu/audio/CardVoice.h"
+#include "doudizhu/rules/CardVoice.h"
 
 namespace SorrelDesktop {
 

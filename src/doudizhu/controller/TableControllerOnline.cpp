@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "doudizhu/audio/AudioPlan.h"
-#include "doudizhu/audio/CardVoice.h"
 #include "doudizhu/controller/ActionSentences.h"
 #include "doudizhu/controller/CoinReplyRules.h"
 #include "doudizhu/controller/CoinRequestWriter.h"
 #include "doudizhu/controller/TableController.h"
+#include "doudizhu/rules/CardVoice.h"
 
 namespace SorrelDesktop {
 

@@ -6,10 +6,10 @@
 
 namespace SorrelDesktop {
 
-const std::array<std::string, 15> DoudizhuGame::RANKS = {
+const std::array<std::string, 15> DoudizhuCards::RANKS = {
     "3", "4", "5", "6", "7", "8", "9", "10", "勾", "圈", "K", "尖", "2", "小王", "大王"};
 
-const std::array<std::string, 15> DoudizhuGame::TYPES = {
+const std::array<std::string, 15> DoudizhuCards::TYPES = {
     "",     "单张",     "对子",     "三张",   "三带一",   "三带一对", "顺子", "连对",
     "三顺", "飞机带单", "飞机带对", "四带二", "四带两对", "炸弹",     "王炸"};
 
@@ -31,14 +31,14 @@ int maxCount(int rank) {
 
 }  // namespace
 
-DoudizhuGame::Move::Move(const Cards& cards_, int type_, int high_, int span_)
+DoudizhuCards::Move::Move(const Cards& cards_, int type_, int high_, int span_)
     : cards(cards_),
       type(type_),
       high(high_),
       span(span_),
       size(std::accumulate(cards_.begin(), cards_.end(), 0)) {}
 
-std::string DoudizhuGame::Move::describe() const {
+std::string DoudizhuCards::Move::describe() const {
     switch (type) {
         case SINGLE:
             return "一张" + RANKS[high];
@@ -47,7 +47,7 @@ std::string DoudizhuGame::Move::describe() const {
         case TRIPLE:
             return "三张" + RANKS[high];
         default:
-            return TYPES[type] + "，" + describeCards(cards);
+            return TYPES[type] + "，" + DoudizhuGame::describeCards(cards);
     }
 }
 

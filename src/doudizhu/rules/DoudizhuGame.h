@@ -8,31 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "doudizhu/rules/DoudizhuCards.h"
+
 namespace SorrelDesktop {
 
-// One Doudizhu table of three seats: the card model, the round, the computer
-// turns and the browsing of seat 0's hand. Seat 0 is the local player, seat 1
+// One Doudizhu table of three seats: the round on the card model, the
+// computer turns and the browsing of seat 0's hand. Seat 0 is the local player, seat 1
 // acts after seat 0 ("下家"), seat 2 before it ("上家").
-class DoudizhuGame {
+class DoudizhuGame : public DoudizhuCards {
   public:
-    // Per-rank card counts, rank 0 ("3") to 14 (big joker).
-    using Cards = std::array<int, 15>;
-
-    static constexpr int SINGLE = 1;
-    static constexpr int PAIR = 2;
-    static constexpr int TRIPLE = 3;
-    static constexpr int TRIPLE_ONE = 4;
-    static constexpr int TRIPLE_PAIR = 5;
-    static constexpr int STRAIGHT = 6;
-    static constexpr int PAIR_RUN = 7;
-    static constexpr int TRIPLE_RUN = 8;
-    static constexpr int PLANE_ONE = 9;
-    static constexpr int PLANE_PAIR = 10;
-    static constexpr int FOUR_ONE = 11;
-    static constexpr int FOUR_PAIR = 12;
-    static constexpr int BOMB = 13;
-    static constexpr int ROCKET = 14;
-
     static constexpr int IDLE = 0;
     static constexpr int BID = 1;
     static constexpr int PLAY = 2;
@@ -40,23 +24,8 @@ class DoudizhuGame {
     static constexpr int DOUBLE = 4;
     static constexpr int PREVIEW = 5;
 
-    static const std::array<std::string, 15> RANKS;
-    static const std::array<std::string, 15> TYPES;
     static const std::array<std::string, 24> MaleNames;
     static const std::array<std::string, 24> FemaleNames;
-
-    // One reading of a card set as one combination.
-    struct Move {
-        Move(const Cards& cards, int type, int high, int span);
-
-        Cards cards;
-        int type;
-        int high;
-        int span;
-        int size;
-
-        std::string describe() const;
-    };
 
     // What a seat did in the last taken action, for the table to tell.
     struct Action {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "doudizhu/audio/CardVoice.h"
+#include "doudizhu/rules/CardVoice.h"
 #include "doudizhu/rules/DoudizhuGame.h"
 
 namespace SorrelDesktop {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "doudizhu/rules/DoudizhuGame.h"
+#include "doudizhu/rules/DoudizhuCards.h"
 
 namespace SorrelDesktop {
 
@@ -17,11 +17,11 @@ class CardVoice {
     static std::vector<std::string> Codes();
     static std::vector<std::string> WithVoice(const std::string& voice,
                                               const std::vector<std::string>& codes);
-    static std::vector<std::string> Play(const std::string& voice, const DoudizhuGame::Move& move,
+    static std::vector<std::string> Play(const std::string& voice, const DoudizhuCards::Move& move,
                                          int remaining);
 
   private:
-    static void Attachments(std::vector<std::string>& codes, const DoudizhuGame::Move& move,
+    static void Attachments(std::vector<std::string>& codes, const DoudizhuCards::Move& move,
                             int groupSize, int bodyLow);
 };
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "doudizhu/audio/CardVoice.h"
+#include "doudizhu/rules/CardVoice.h"
 #include "support/CardText.h"
 
 namespace SorrelDesktop {

@@ -1,4 +1,4 @@
-#include "doudizhu/audio/CardVoice.h"
+#include "doudizhu/rules/CardVoice.h"
 
 namespace SorrelDesktop {
 
@@ -42,7 +42,7 @@ std::vector<std::string> CardVoice::WithVoice(const std::string& voice,
     return ids;
 }
 
-void CardVoice::Attachments(std::vector<std::string>& codes, const DoudizhuGame::Move& move,
+void CardVoice::Attachments(std::vector<std::string>& codes, const DoudizhuCards::Move& move,
                             int groupSize, int bodyLow) {
     for (int r = 0; r <= 14; ++r) {
         if (r >= bodyLow && r <= move.high)
@@ -54,9 +54,9 @@ void CardVoice::Attachments(std::vector<std::string>& codes, const DoudizhuGame:
     }
 }
 
-std::vector<std::string> CardVoice::Play(const std::string& voice, const DoudizhuGame::Move& move,
+std::vector<std::string> CardVoice::Play(const std::string& voice, const DoudizhuCards::Move& move,
                                          int remaining) {
-    using Game = DoudizhuGame;
+    using Game = DoudizhuCards;
     std::vector<std::string> codes;
     const int bodyLow = move.high - move.span + 1;
     auto body = [&](int count) {
