@@ -1,4 +1,4 @@
-#include "desktop/DesktopHost.h"
+#include "desktop/host/DesktopHost.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "desktop/HostPump.h"
+#include "desktop/host/HostPump.h"
 #include "desktop/speech/HostVoice.h"
 #include "doudizhu/table/DoudizhuTable.h"
 #include "platform/Scene.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "coin/CoinService.h"
-#include "desktop/CoinLink.h"
+#include "desktop/host/CoinLink.h"
 #include "doudizhu/controller/CoinReplyReader.h"
 #include "doudizhu/controller/CoinRequestWriter.h"
 #include "support/HeadlessFixture.h"

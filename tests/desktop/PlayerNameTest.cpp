@@ -1,4 +1,4 @@
-#include "desktop/PlayerName.h"
+#include "desktop/host/PlayerName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/VoiceMenu.h"
+#include "desktop/host/VoiceMenu.h"
 
 #include <gtest/gtest.h>
 

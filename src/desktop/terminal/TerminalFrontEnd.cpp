@@ -9,23 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/HostPump.h"
 #include "desktop/terminal/KeyDecoder.h"
 #include "desktop/terminal/RawTerminal.h"
-#include "tables/Tables.h"
+#include "platform/shared/FramePacer.h"
 
 namespace SorrelDesktop::Desktop {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-Clock::duration FrameTime(int rate) {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
-}
-
-}  // namespace
+using Clock = Platform::Shared::FramePacer::Clock;
 
 void TerminalFrontEnd::Press(const Platform::KeyPress& press) {
     if (platform.Host.MenuKey(platform.Scene, press)) {
@@ -40,31 +30,27 @@ void TerminalFrontEnd::Press(const Platform::KeyPress& press) {
 }
 
 int TerminalFrontEnd::Run() {
-    Platform::Scene& scene = platform.Scene;
-    scene.CreateObject(HostPump::ObjectName).Add<HostPump>([this] {
-        platform.Host.Frame(platform.Scene);
-    });
-    platform.Loop.Start([&scene] { Tables::Boot(scene); });
+    StartTables(platform);
     out.flush();
 
     KeyDecoder decoder;
     std::vector<Platform::KeyPress> presses;
-    auto nextFrame = Clock::now();
+    Platform::Shared::FramePacer frames(platform.Application);
     auto escapeDeadline = Clock::time_point::max();
     bool open = true;
     while (open && RawTerminal::PendingSignal() == 0 && !platform.Host.Leaving()) {
         const auto now = Clock::now();
-        if (now >= nextFrame) {
+        if (frames.Due(now)) {
             platform.Loop.Frame();
             out.flush();
-            nextFrame =
-                std::max(nextFrame + FrameTime(platform.Application.TargetFrameRate()), now);
+            frames.Ran(now);
             continue;
         }
         if (decoder.Pending() && now >= escapeDeadline) {
             decoder.Flush(presses);
         } else {
-            const auto wait = std::min(nextFrame, decoder.Pending() ? escapeDeadline : nextFrame);
+            const auto next = frames.Next();
+            const auto wait = std::min(next, decoder.Pending() ? escapeDeadline : next);
             const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait - now).count();
             pollfd keys{input, POLLIN, 0};
             const int ready = poll(&keys, 1, static_cast<int>(ms));
@@ -92,8 +78,8 @@ int TerminalFrontEnd::Run() {
         presses.clear();
         out.flush();
     }
-    scene.DestroyAll();
-    scene.Collect();
+    platform.Scene.DestroyAll();
+    platform.Scene.Collect();
     out.flush();
     return RawTerminal::PendingSignal();
 }

@@ -4,47 +4,37 @@
 #include <chrono>
 #include <string>
 
-#include "desktop/HostPump.h"
+#include "desktop/window/WindowIcon.h"
 #include "platform/sdl/ScenePass.h"
+#include "platform/shared/FramePacer.h"
 #include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 
-namespace {
+using Clock = Platform::Shared::FramePacer::Clock;
 
-using Clock = std::chrono::steady_clock;
-
-Clock::duration FrameTime(int rate) {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
+WindowFrontEnd::WindowFrontEnd(WindowPlatform& window, std::ostream& output)
+    : platform(window), out(output) {
+    WindowIcon::Apply(platform.Screen.Handle(), platform.Log);
 }
 
-}  // namespace
-
 void WindowFrontEnd::Start() {
-    Platform::Scene& scene = platform.Scene;
-    scene.CreateObject(HostPump::ObjectName).Add<HostPump>([this] {
-        platform.Host.Frame(platform.Scene);
-    });
-    platform.Loop.Start([&scene] { Tables::Boot(scene); });
+    StartTables(platform);
     out.flush();
 }
 
 void WindowFrontEnd::Run() {
     Start();
-    Platform::Scene& scene = platform.Scene;
-
-    auto nextFrame = Clock::now();
+    Platform::Shared::FramePacer frames(platform.Application);
     bool open = true;
     while (open && !platform.Host.Leaving()) {
         const auto now = Clock::now();
-        if (now >= nextFrame) {
+        if (frames.Due(now)) {
             Frame();
-            nextFrame =
-                std::max(nextFrame + FrameTime(platform.Application.TargetFrameRate()), now);
+            frames.Ran(now);
             continue;
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now).count();
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frames.Next() - now).count();
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(1, wait))) == 0) {
             continue;
@@ -54,8 +44,8 @@ void WindowFrontEnd::Run() {
         } while (open && !platform.Host.Leaving() && SDL_PollEvent(&event) != 0);
         out.flush();
     }
-    scene.DestroyAll();
-    scene.Collect();
+    platform.Scene.DestroyAll();
+    platform.Scene.Collect();
     out.flush();
 }
 

@@ -17,7 +17,8 @@ namespace SorrelDesktop::Desktop {
 // as the host; each frame is drawn once the table has had its update.
 class WindowFrontEnd {
   public:
-    WindowFrontEnd(WindowPlatform& window, std::ostream& output) : platform(window), out(output) {}
+    // Gives the window its icon.
+    WindowFrontEnd(WindowPlatform& window, std::ostream& output);
 
     // Starts the table and runs until it is left or the window is closed;
     // the table is destroyed before it returns.

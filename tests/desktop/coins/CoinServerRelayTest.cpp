@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "coin/server/CoinServerFixture.h"
-#include "desktop/StdioOptions.h"
+#include "desktop/ProgramOptions.h"
 #include "support/SorrelPipe.h"
 
 namespace SorrelDesktop::Desktop {
@@ -18,10 +18,10 @@ using Coin::Testing::CoinServerTest;
 TEST(CoinServerOptionTest, AServerAddressServesEveryFrontEnd) {
     for (const char* host : {"stdio", "terminal", "window"}) {
         SCOPED_TRACE(host);
-        const StdioOptions options =
+        const ProgramOptions options =
             ParseOptions({"--host", host, "--coins", "https://coins.example.org:8470"});
         EXPECT_EQ(options.coinServer, "https://coins.example.org:8470");
-        EXPECT_EQ(options.coins, "pipe");
+        EXPECT_EQ(options.coins, CoinAnswers::Pipe);
     }
     EXPECT_TRUE(
         ParseOptions({"--host", "stdio", "--coins", "http://127.0.0.1:8470", "--coins", "embedded"})

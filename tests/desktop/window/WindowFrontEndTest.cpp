@@ -23,9 +23,9 @@ class WindowFrontEndTest : public ::testing::Test {
     void Open(bool xiangqi) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         WindowSettings settings;
-        settings.DataDirectory = directory.Path() / "data";
-        settings.SettingsFile = directory.Path() / "settings.conf";
-        settings.TableSeed = 7;
+        settings.dataDirectory = directory.Path() / "data";
+        settings.settingsFile = directory.Path() / "settings.conf";
+        settings.tableSeed = 7;
         settings.Sound = false;
         settings.Speech = SpeechChoice::None;
         settings.Host.AudioBundlePath = "/nowhere/audio.zip";

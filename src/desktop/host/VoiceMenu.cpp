@@ -1,9 +1,9 @@
-#include "desktop/VoiceMenu.h"
+#include "desktop/host/VoiceMenu.h"
 
 #include "base/OnlineName.h"
 #include "base/Utf16.h"
 #include "base/Utf8.h"
-#include "desktop/PlayerName.h"
+#include "desktop/host/PlayerName.h"
 #include "tablekit/TableKey.h"
 
 namespace SorrelDesktop::Desktop {

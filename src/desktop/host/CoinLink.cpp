@@ -1,4 +1,4 @@
-#include "desktop/CoinLink.h"
+#include "desktop/host/CoinLink.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "desktop/PlayerName.h"
+#include "desktop/host/PlayerName.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,38 +1,14 @@
-#include "desktop/StdioOptions.h"
+#include "desktop/ProgramOptions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 #include "base/Integers.h"
-#include "desktop/PlayerName.h"
 #include "desktop/coins/CoinServerAddress.h"
+#include "desktop/host/PlayerName.h"
+#include "desktop/stdio/StdioRelay.h"
 
 namespace SorrelDesktop::Desktop {
-
-std::optional<double> ParseSeconds(const std::string& text) {
-    bool digits = false;
-    bool point = false;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digits) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 std::string Usage() {
     return "Usage: sorrel [--xiangqi] [options]\n"
@@ -121,8 +97,8 @@ std::string Usage() {
            "Input lines that are not UTF-8 are dropped with a warning on standard error.\n";
 }
 
-StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
-    StdioOptions options;
+ProgramOptions ParseOptions(const std::vector<std::string>& arguments) {
+    ProgramOptions options;
     std::vector<std::string> named;
     std::size_t i = 0;
     auto value = [&](const std::string& option) -> const std::string& {
@@ -144,9 +120,15 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
         if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--host") {
-            options.host = value(argument);
+            const std::string& host = value(argument);
             options.hostGiven = true;
-            if (options.host != "stdio" && options.host != "window" && options.host != "terminal") {
+            if (host == "stdio") {
+                options.host = FrontEnd::Stdio;
+            } else if (host == "window") {
+                options.host = FrontEnd::Window;
+            } else if (host == "terminal") {
+                options.host = FrontEnd::Terminal;
+            } else {
                 throw std::invalid_argument("--host takes stdio, window or terminal");
             }
         } else if (argument == "--xiangqi") {
@@ -188,7 +170,7 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
         } else if (argument == "--coins") {
             const std::string& choice = value(argument);
             if (choice == "pipe" || choice == "embedded") {
-                options.coins = choice;
+                options.coins = choice == "pipe" ? CoinAnswers::Pipe : CoinAnswers::Embedded;
                 options.coinServer.clear();
             } else {
                 try {
@@ -198,29 +180,39 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
                         std::string("--coins takes pipe, embedded or a server address: ") +
                         e.what());
                 }
-                options.coins = "pipe";
+                options.coins = CoinAnswers::Pipe;
                 options.coinServer = choice;
             }
         } else if (argument == "--coin-invite") {
             options.coinInvitation = value(argument);
         } else if (argument == "--engine") {
-            options.engine = value(argument);
-            if (options.engine != "pipe" && options.engine != "fairy-stockfish") {
+            const std::string& engine = value(argument);
+            if (engine == "pipe") {
+                options.engine = EngineAnswers::Pipe;
+            } else if (engine == "fairy-stockfish") {
+                options.engine = EngineAnswers::FairyStockfish;
+            } else {
                 throw std::invalid_argument("--engine takes pipe or fairy-stockfish");
             }
         } else if (argument == "--engine-path") {
             options.enginePath = value(argument);
         } else if (argument == "--speech") {
-            options.speech = value(argument);
-            if (options.speech != "speechd" && options.speech != "espeak" &&
-                options.speech != "none") {
+            const std::string& speech = value(argument);
+            if (speech == "speechd") {
+                options.speech = SpeechChoice::SpeechDispatcher;
+            } else if (speech == "espeak") {
+                options.speech = SpeechChoice::Espeak;
+            } else if (speech == "none") {
+                options.speech = SpeechChoice::None;
+            } else {
                 throw std::invalid_argument("--speech takes speechd, espeak or none");
             }
         } else if (argument == "--audio") {
-            options.audio = value(argument);
-            if (options.audio != "device" && options.audio != "none") {
+            const std::string& audio = value(argument);
+            if (audio != "device" && audio != "none") {
                 throw std::invalid_argument("--audio takes device or none");
             }
+            options.sound = audio == "device";
         } else {
             throw std::invalid_argument("unknown option " + argument);
         }
@@ -237,14 +229,14 @@ StdioOptions ParseOptions(const std::vector<std::string>& arguments) {
     if (options.coinServer.empty()) {
         refuse({"--coin-invite"}, "a coin server address (--coins URL)");
     }
-    if (options.host == "terminal" || options.host == "window") {
+    if (options.host == FrontEnd::Terminal || options.host == FrontEnd::Window) {
         refuse({"--clock", "--touch", "--screen", "--engine"}, "--host stdio");
         if (options.coinServer.empty()) {
             refuse({"--coins"}, "--host stdio, or with a server address");
         }
-    } else if (options.host == "stdio") {
+    } else {
         refuse({"--speech", "--audio"}, "the terminal");
-        if (!options.enginePath.empty() && options.engine != "fairy-stockfish") {
+        if (!options.enginePath.empty() && options.engine != EngineAnswers::FairyStockfish) {
             throw std::invalid_argument("--engine-path needs --engine fairy-stockfish");
         }
     }

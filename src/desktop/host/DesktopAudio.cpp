@@ -1,4 +1,4 @@
-#include "desktop/DesktopAudio.h"
+#include "desktop/host/DesktopAudio.h"
 
 #include <string>
 

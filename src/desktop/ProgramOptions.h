@@ -6,17 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "desktop/speech/HostVoice.h"
 #include "platform/shared/FrameClock.h"
 
 namespace SorrelDesktop::Desktop {
 
-// The widest and tallest screen --screen and @screen accept: beyond any real
-// screen, and a screenshot of it still fits in memory.
-constexpr int kMaxScreenSide = 8192;
+// Where the tables run: in a window, at the terminal, or behind the stdio pipe.
+enum class FrontEnd { Window, Terminal, Stdio };
+// Who answers coin requests when no server address is given: whoever reads
+// the pipe, or the in-process coin service.
+enum class CoinAnswers { Pipe, Embedded };
+// Who answers chess engine requests: whoever reads the pipe, or the engine.
+enum class EngineAnswers { Pipe, FairyStockfish };
 
-// The command line of `sorrel`.
-struct StdioOptions {
-    std::string host = "terminal";
+// The command line of `sorrel`, read once into what it asks for.
+struct ProgramOptions {
+    FrontEnd host = FrontEnd::Terminal;
     // --host was given; without it a display makes the window the front end.
     bool hostGiven = false;
     bool xiangqi = false;
@@ -30,29 +35,27 @@ struct StdioOptions {
     bool touch = false;
     int width = 1280;
     int height = 720;
-    std::string coins = "pipe";
+    CoinAnswers coins = CoinAnswers::Pipe;
     // --coins URL: the coin server that answers coin requests; empty for none.
     std::string coinServer;
     // --coin-invite CODE: sent once, when registering at a server that asks for it.
     std::string coinInvitation;
-    std::string engine = "pipe";
+    EngineAnswers engine = EngineAnswers::Pipe;
     // The chess engine program, when not the default one.
     std::string enginePath;
-    // Terminal: "speechd", "espeak" or "none"; and "device" or "none".
     // --nickname NAME: the online name, kept for later runs; never blank.
     std::optional<std::string> nickname;
-    std::string speech = "speechd";
-    std::string audio = "device";
+    // The terminal and the window: their voice, and sound on the device
+    // (--audio none: silent, every sound still taking its time).
+    SpeechChoice speech = SpeechChoice::SpeechDispatcher;
+    bool sound = true;
     bool help = false;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.
-StdioOptions ParseOptions(const std::vector<std::string>& arguments);
+ProgramOptions ParseOptions(const std::vector<std::string>& arguments);
 
 // The --help text.
 std::string Usage();
-
-// Decimal seconds: digits with an optional fraction ("2", "0.25", ".5").
-std::optional<double> ParseSeconds(const std::string& text);
 
 }  // namespace SorrelDesktop::Desktop

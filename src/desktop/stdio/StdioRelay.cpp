@@ -1,5 +1,6 @@
-#include "desktop/StdioRelay.h"
+#include "desktop/stdio/StdioRelay.h"
 
+#include <charconv>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -7,7 +8,6 @@
 #include "base/Integers.h"
 #include "base/Split.h"
 #include "base/Utf8.h"
-#include "desktop/StdioOptions.h"
 #include "platform/Key.h"
 #include "tables/Tables.h"
 
@@ -30,6 +30,30 @@ std::optional<bool> Flag(const std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    bool digits = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digits) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 bool StdioRelay::Handle(std::string line) {
     if (!line.empty() && line.back() == '\r') {

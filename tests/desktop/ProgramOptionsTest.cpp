@@ -1,4 +1,4 @@
-#include "desktop/StdioOptions.h"
+#include "desktop/ProgramOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,34 +6,36 @@
 #include <stdexcept>
 #include <string>
 
+#include "desktop/stdio/StdioRelay.h"
+
 namespace SorrelDesktop::Desktop {
 namespace {
 
-TEST(StdioOptionsTest, EveryOptionIsRead) {
-    const StdioOptions options = ParseOptions({"--host",
-                                               "stdio",
-                                               "--xiangqi",
-                                               "--clock",
-                                               "real",
-                                               "--audio-bundle",
-                                               "/a/b.zip",
-                                               "--xiangqi-audio",
-                                               "/a/x",
-                                               "--data-dir",
-                                               "/d",
-                                               "--seed",
-                                               "-12",
-                                               "--touch",
-                                               "--screen",
-                                               "720",
-                                               "1280",
-                                               "--coins",
-                                               "embedded",
-                                               "--engine",
-                                               "fairy-stockfish",
-                                               "--nickname",
-                                               " 小林 "});
-    EXPECT_EQ(options.host, "stdio");
+TEST(ProgramOptionsTest, EveryOptionIsRead) {
+    const ProgramOptions options = ParseOptions({"--host",
+                                                 "stdio",
+                                                 "--xiangqi",
+                                                 "--clock",
+                                                 "real",
+                                                 "--audio-bundle",
+                                                 "/a/b.zip",
+                                                 "--xiangqi-audio",
+                                                 "/a/x",
+                                                 "--data-dir",
+                                                 "/d",
+                                                 "--seed",
+                                                 "-12",
+                                                 "--touch",
+                                                 "--screen",
+                                                 "720",
+                                                 "1280",
+                                                 "--coins",
+                                                 "embedded",
+                                                 "--engine",
+                                                 "fairy-stockfish",
+                                                 "--nickname",
+                                                 " 小林 "});
+    EXPECT_EQ(options.host, FrontEnd::Stdio);
     EXPECT_TRUE(options.xiangqi);
     EXPECT_EQ(options.clock, Platform::Shared::ClockMode::Real);
     EXPECT_EQ(options.audioBundle, "/a/b.zip");
@@ -43,33 +45,34 @@ TEST(StdioOptionsTest, EveryOptionIsRead) {
     EXPECT_TRUE(options.touch);
     EXPECT_EQ(options.width, 720);
     EXPECT_EQ(options.height, 1280);
-    EXPECT_EQ(options.coins, "embedded");
-    EXPECT_EQ(options.engine, "fairy-stockfish");
+    EXPECT_EQ(options.coins, CoinAnswers::Embedded);
+    EXPECT_EQ(options.engine, EngineAnswers::FairyStockfish);
     EXPECT_EQ(options.nickname, std::optional<std::string>("小林"));
 }
 
-TEST(StdioOptionsTest, APositionFileOpensTheChessTable) {
-    const StdioOptions options = ParseOptions({"--host", "stdio", "--position", "/a/end game.txt"});
+TEST(ProgramOptionsTest, APositionFileOpensTheChessTable) {
+    const ProgramOptions options =
+        ParseOptions({"--host", "stdio", "--position", "/a/end game.txt"});
     EXPECT_TRUE(options.xiangqi);
     EXPECT_EQ(options.positionFile, std::filesystem::path("/a/end game.txt"));
     EXPECT_FALSE(ParseOptions({"--host", "stdio"}).positionFile.has_value());
     EXPECT_THROW(ParseOptions({"--position"}), std::invalid_argument);
 }
 
-TEST(StdioOptionsTest, DefaultsFollowTheProtocol) {
-    const StdioOptions options = ParseOptions({"--host", "stdio"});
+TEST(ProgramOptionsTest, DefaultsFollowTheProtocol) {
+    const ProgramOptions options = ParseOptions({"--host", "stdio"});
     EXPECT_FALSE(options.xiangqi);
     EXPECT_EQ(options.clock, Platform::Shared::ClockMode::Manual);
     EXPECT_EQ(options.width, 1280);
     EXPECT_EQ(options.height, 720);
-    EXPECT_EQ(options.coins, "pipe");
-    EXPECT_EQ(options.engine, "pipe");
+    EXPECT_EQ(options.coins, CoinAnswers::Pipe);
+    EXPECT_EQ(options.engine, EngineAnswers::Pipe);
     EXPECT_FALSE(options.seed.has_value());
     EXPECT_FALSE(options.touch);
     EXPECT_FALSE(options.nickname.has_value());
 }
 
-TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
+TEST(ProgramOptionsTest, BadCommandLinesAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {"--host"},
         {"--host", "web"},
@@ -91,12 +94,12 @@ TEST(StdioOptionsTest, BadCommandLinesAreRefused) {
     for (const auto& arguments : cases) {
         EXPECT_THROW(ParseOptions(arguments), std::invalid_argument) << arguments[0];
     }
-    const StdioOptions largest = ParseOptions({"--host", "stdio", "--screen", "8192", "8192"});
+    const ProgramOptions largest = ParseOptions({"--host", "stdio", "--screen", "8192", "8192"});
     EXPECT_EQ(largest.width, 8192);
     EXPECT_EQ(largest.height, 8192);
 }
 
-TEST(StdioOptionsTest, SecondsAreDecimal) {
+TEST(ProgramOptionsTest, SecondsAreDecimal) {
     EXPECT_EQ(ParseSeconds("2"), 2.0);
     EXPECT_EQ(ParseSeconds("0.25"), 0.25);
     EXPECT_EQ(ParseSeconds(".5"), 0.5);

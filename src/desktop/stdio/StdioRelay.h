@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -8,6 +9,13 @@
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace SorrelDesktop::Desktop {
+
+// The widest and tallest screen --screen and @screen accept: beyond any real
+// screen, and a screenshot of it still fits in memory.
+constexpr int kMaxScreenSide = 8192;
+
+// Decimal seconds: digits with an optional fraction ("2", "0.25", ".5").
+std::optional<double> ParseSeconds(const std::string& text);
 
 // The stdio pipe: every input line is a command for the table, or a control
 // line for the relay when it begins with "@".

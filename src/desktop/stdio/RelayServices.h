@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "coin/CoinService.h"
-#include "desktop/CoinLink.h"
 #include "desktop/engine/XiangqiEngine.h"
+#include "desktop/host/CoinLink.h"
 #include "platform/HostActivity.h"
 #include "platform/headless/HeadlessPlatform.h"
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "coin/CoinService.h"
-#include "desktop/CoinLink.h"
-#include "desktop/PlayerName.h"
-#include "desktop/VoiceMenu.h"
 #include "desktop/engine/XiangqiEngine.h"
+#include "desktop/host/CoinLink.h"
+#include "desktop/host/PlayerName.h"
+#include "desktop/host/VoiceMenu.h"
 #include "desktop/speech/HostVoice.h"
 #include "platform/Clock.h"
 #include "platform/HostActivity.h"

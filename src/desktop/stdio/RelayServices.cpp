@@ -1,4 +1,4 @@
-#include "desktop/RelayServices.h"
+#include "desktop/stdio/RelayServices.h"
 
 #include <algorithm>
 #include <exception>
@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "base/LineEscape.h"
-#include "desktop/HostPump.h"
-#include "desktop/PlayerName.h"
+#include "desktop/host/HostPump.h"
+#include "desktop/host/PlayerName.h"
 #include "platform/headless/PrintingHostActivity.h"
 #include "tables/Tables.h"
 

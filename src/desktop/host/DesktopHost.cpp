@@ -1,4 +1,4 @@
-#include "desktop/DesktopHost.h"
+#include "desktop/host/DesktopHost.h"
 
 #include <exception>
 #include <utility>
