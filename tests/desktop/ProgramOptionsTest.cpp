@@ -76,16 +76,18 @@ TEST(ProgramOptionsTest, BadCommandLinesAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
         {"--host"},
         {"--host", "web"},
-        {"--clock", "fast"},
+        // Options of the stdio pipe alone come with it, so that only their
+        // values can be what is refused.
+        {"--host", "stdio", "--clock", "fast"},
         {"--seed", "1.5"},
         {"--seed", "99999999999999999999"},
-        {"--screen", "0", "720"},
-        {"--screen", "1280"},
-        {"--screen", "a", "b"},
+        {"--host", "stdio", "--screen", "0", "720"},
+        {"--host", "stdio", "--screen", "1280"},
+        {"--host", "stdio", "--screen", "a", "b"},
         {"--host", "stdio", "--screen", "8193", "720"},
         {"--host", "stdio", "--screen", "720", "65535"},
         {"--coins", "remote"},
-        {"--engine", "uci"},
+        {"--host", "stdio", "--engine", "uci"},
         {"--volume"},
         {"--nickname"},
         {"--nickname", " \u3000"},
