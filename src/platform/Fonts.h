@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Tasks.h"
@@ -14,6 +15,19 @@ class Font {
     virtual const std::string& Name() const = 0;
     // Pixel size of a dynamic font; 0 for a resource font, sized per label.
     virtual int Size() const = 0;
+};
+
+// A font known by the name it is drawn with: a resource name or an
+// installed family; both backends hand these out.
+class NamedFont : public Font {
+  public:
+    NamedFont(std::string fontName, int pixelSize) : name(std::move(fontName)), size(pixelSize) {}
+    const std::string& Name() const override { return name; }
+    int Size() const override { return size; }
+
+  private:
+    std::string name;
+    int size;
 };
 
 class Fonts {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,23 @@ TEST(IntegersTest, UnsignedTypesTakeNoSign) {
     EXPECT_EQ(ParseInteger<std::uint64_t>("18446744073709551615"), UINT64_MAX);
     for (const char* text : {"-1", "-0", "18446744073709551616", ""}) {
         EXPECT_EQ(ParseInteger<std::uint64_t>(text), std::nullopt) << text;
+    }
+}
+
+TEST(IntegersTest, AnOptionTakesDigitsAloneWithinItsRange) {
+    EXPECT_EQ(ParseOptionNumber("--port", "0", 0, 65535), 0);
+    EXPECT_EQ(ParseOptionNumber("--port", "65535", 0, 65535), 65535);
+    EXPECT_EQ(ParseOptionNumber<std::uint64_t>("--seed", "18446744073709551615", 0, UINT64_MAX),
+              UINT64_MAX);
+    for (const char* text : {"-0", "-1", "65536", "", "+1", "1 ", "x"}) {
+        try {
+            ParseOptionNumber("--port", text, 0, 65535);
+            ADD_FAILURE() << text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(
+                std::string(e.what()),
+                std::string("--port takes a whole number from 0 to 65535, not '") + text + "'");
+        }
     }
 }
 

@@ -11,20 +11,6 @@
 
 namespace SorrelDesktop::Coin {
 
-namespace {
-
-int Number(const std::string& option, const std::string& text, int low, int high) {
-    // Digits only: not even "-0".
-    const auto value = text.starts_with('-') ? std::nullopt : ParseInt32(text);
-    if (!value || *value < low || *value > high) {
-        throw std::invalid_argument(option + " takes a whole number from " + std::to_string(low) +
-                                    " to " + std::to_string(high));
-    }
-    return *value;
-}
-
-}  // namespace
-
 CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& arguments) {
     CoinServerOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -43,14 +29,14 @@ CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& argum
                 throw std::invalid_argument("--listen needs an address");
             }
         } else if (option == "--port") {
-            options.port = Number(option, value(), 0, 65535);
+            options.port = ParseOptionNumber(option, value(), 0, 65535);
         } else if (option == "--data-dir") {
             options.dataDirectory = value();
             if (options.dataDirectory.empty()) {
                 throw std::invalid_argument("--data-dir needs a directory");
             }
         } else if (option == "--tables") {
-            options.tables = Number(option, value(), 1, 100);
+            options.tables = ParseOptionNumber(option, value(), 1, 100);
         } else if (option == "--tls-cert") {
             options.tlsCertificate = value();
         } else if (option == "--tls-key") {
@@ -58,18 +44,18 @@ CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& argum
         } else if (option == "--insecure-http") {
             options.insecureHttp = true;
         } else if (option == "--threads") {
-            options.threads = Number(option, value(), 1, 256);
+            options.threads = ParseOptionNumber(option, value(), 1, 256);
         } else if (option == "--registration") {
             options.registration = value();
             if (options.registration != "open" && options.registration != "invite") {
                 throw std::invalid_argument("--registration takes open or invite");
             }
         } else if (option == "--registrations-per-hour") {
-            options.registrationsPerHour = Number(option, value(), 1, 1000000);
+            options.registrationsPerHour = ParseOptionNumber(option, value(), 1, 1000000);
         } else if (option == "--account-requests") {
-            options.accountRequestsPerSecond = Number(option, value(), 1, 1000000);
+            options.accountRequestsPerSecond = ParseOptionNumber(option, value(), 1, 1000000);
         } else if (option == "--connections-per-address") {
-            options.connectionsPerAddress = Number(option, value(), 1, 1000000);
+            options.connectionsPerAddress = ParseOptionNumber(option, value(), 1, 1000000);
         } else if (option == "--new-invite") {
             options.newInvitation = true;
         } else {

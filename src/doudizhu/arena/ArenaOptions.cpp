@@ -10,17 +10,6 @@ namespace SorrelDesktop::Arena {
 
 namespace {
 
-// Decimal digits only: no sign, no spaces, in range.
-template <class Number>
-Number parseNumber(const std::string& option, const std::string& text, Number low, Number high) {
-    const auto value = text.starts_with('-') ? std::nullopt : ParseInteger<Number>(text);
-    if (!value || *value < low || *value > high) {
-        throw std::invalid_argument(option + " takes a whole number from " + std::to_string(low) +
-                                    " to " + std::to_string(high) + ", not '" + text + "'");
-    }
-    return *value;
-}
-
 std::string agentName(const std::string& option, const std::string& name) {
     if (!IsAgentName(name)) {
         throw std::invalid_argument(option + ": unknown agent '" + name +
@@ -48,20 +37,21 @@ ArenaOptions ArenaOptions::Parse(const std::vector<std::string>& arguments) {
         } else if (option == "--b") {
             options.b = agentName(option, value());
         } else if (option == "--deals") {
-            options.match.deals = parseNumber(option, value(), 1, 1'000'000);
+            options.match.deals = ParseOptionNumber(option, value(), 1, 1'000'000);
         } else if (option == "--seed") {
-            options.match.seed = parseNumber<std::uint64_t>(
+            options.match.seed = ParseOptionNumber<std::uint64_t>(
                 option, value(), 0, std::numeric_limits<std::uint64_t>::max());
         } else if (option == "--threads") {
-            options.match.threads = parseNumber(option, value(), 1, 256);
+            options.match.threads = ParseOptionNumber(option, value(), 1, 256);
         } else if (option == "--json") {
             options.json = true;
         } else if (option == "--budget-ms") {
-            options.search.budgetMs = parseNumber(option, value(), 1, 600'000);
+            options.search.budgetMs = ParseOptionNumber(option, value(), 1, 600'000);
         } else if (option == "--playouts") {
-            options.search.playouts = parseNumber(option, value(), 1, SearchSettings::MostPlayouts);
+            options.search.playouts =
+                ParseOptionNumber(option, value(), 1, SearchSettings::MostPlayouts);
         } else if (option == "--search-threads") {
-            options.search.threads = parseNumber(option, value(), 1, 256);
+            options.search.threads = ParseOptionNumber(option, value(), 1, 256);
         } else {
             throw std::invalid_argument("unknown option " + option + " (see --help)");
         }

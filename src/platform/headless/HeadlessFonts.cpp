@@ -4,21 +4,6 @@
 
 namespace SorrelDesktop::Platform::Headless {
 
-namespace {
-
-class NamedFont : public Font {
-  public:
-    NamedFont(std::string fontName, int pixelSize) : name(std::move(fontName)), size(pixelSize) {}
-    const std::string& Name() const override { return name; }
-    int Size() const override { return size; }
-
-  private:
-    std::string name;
-    int size;
-};
-
-}  // namespace
-
 Task<std::shared_ptr<Font>> HeadlessFonts::LoadResource(const std::string& name) {
     const bool known = resources.count(name) != 0;
     return tasks.Run([name, known]() -> std::shared_ptr<Font> {

@@ -10,19 +10,6 @@
 
 namespace SorrelDesktop::Platform::Sdl {
 
-// A font by the name the GUI resolves it with: a resource name or an
-// installed family.
-class NamedFont : public Font {
-  public:
-    NamedFont(std::string fontName, int pixelSize) : name(std::move(fontName)), size(pixelSize) {}
-    const std::string& Name() const override { return name; }
-    int Size() const override { return size; }
-
-  private:
-    std::string name;
-    int size;
-};
-
 // Fonts found through fontconfig: every built-in resource is the installed
 // face for Chinese text (FontLibrary::Chinese); resource loads run on the
 // task queue.

@@ -62,7 +62,7 @@ std::shared_ptr<const GuiTexture> Disc() {
 
 Platform::LabelStyle Chinese(int size) {
     Platform::LabelStyle style;
-    style.TextFont = std::make_shared<Platform::Sdl::NamedFont>("DoudizhuFont", 0);
+    style.TextFont = std::make_shared<Platform::NamedFont>("DoudizhuFont", 0);
     style.FontSize = size;
     style.Padding = 0;
     return style;
