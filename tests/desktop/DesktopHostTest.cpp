@@ -56,7 +56,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
     // A key as the terminal gives it: the menu's, or pressed and released at the table.
     void Key(const char* name, bool shift = false) {
         const Platform::KeyPress press{*Platform::KeyFromName(name), false, shift, false, {}};
-        if (!host->MenuKey(*scene, press)) {
+        if (!host->VoiceKey(press) && !host->MenuKey(*scene, press)) {
             scene->KeyDown(press);
             scene->KeyUp(press.key);
         }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "desktop/host/SpeechKeys.h"
 #include "tables/Tables.h"
 #include "xiangqi/table/XiangqiTable.h"
 
@@ -53,7 +54,7 @@ void DesktopHost::Call(const std::string& method,
     } else if (method == "stopTableSpeech") {
         voice.Stop();
     } else if (method == "showTableMenu") {
-        voice.Say(menu.Show());
+        voice.Say(menu.Show(), HostVoice::Origin::Host);
     } else if (method == "leaveTable") {
         leaving = true;
     } else if (method == "requestTableCoins") {
@@ -119,6 +120,40 @@ bool DesktopHost::MenuKey(Platform::Scene& scene, const Platform::KeyPress& pres
     return true;
 }
 
+bool DesktopHost::VoiceKey(const Platform::KeyPress& press) {
+    const std::optional<SpeechKey> key = SpeechKeyOf(press);
+    if (!key) {
+        return false;
+    }
+    if (*key == SpeechKey::Faster || *key == SpeechKey::Slower || menu.Editing()) {
+        return false;
+    }
+    SpeechHistory& history = voice.History();
+    switch (*key) {
+        case SpeechKey::Previous:
+            voice.Review(history.Previous());
+            break;
+        case SpeechKey::Next:
+            voice.Review(history.Next());
+            break;
+        case SpeechKey::Oldest:
+            voice.Review(history.Oldest());
+            break;
+        case SpeechKey::Newest:
+            voice.Review(history.Newest());
+            break;
+        case SpeechKey::Repeat:
+            voice.Review(history.Repeat());
+            break;
+        case SpeechKey::PrintHistory:
+            voice.PrintHistory();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
 bool DesktopHost::MenuText(const std::string& text) {
     if (!menu.IsOpen() || !menu.Editing()) {
         return false;
@@ -141,7 +176,7 @@ void DesktopHost::Tell(const VoiceMenu::Outcome& outcome) {
     if (outcome.Interrupt) {
         voice.Stop();
     }
-    voice.Say(sentence);
+    voice.Say(sentence, HostVoice::Origin::Host);
     for (const std::string& word : outcome.Words) {
         outbox.push_back(word);
     }

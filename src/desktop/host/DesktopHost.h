@@ -61,6 +61,10 @@ class DesktopHost : public Platform::HostActivity {
     // A key from the front end, taken by the voice menu while it is open;
     // false when the key is the table's.
     bool MenuKey(Platform::Scene& scene, const Platform::KeyPress& press);
+    // A key of the host's speech (SpeechKeys.h), taken at any table and in
+    // the voice menu; false when the key is not one, or is a character of a
+    // name being typed.
+    bool VoiceKey(const Platform::KeyPress& press);
     // Typed text from a window, taken while the voice menu edits the online
     // name; false when the text is not the menu's.
     bool MenuText(const std::string& text);

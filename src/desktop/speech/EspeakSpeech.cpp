@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,7 +66,16 @@ void EspeakSpeech::Next() {
     posix_spawn_file_actions_adddup2(&actions, theirs.Get(), STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> words{settings.Path, "-v", settings.Voice, "--stdin"};
+    // Its amplitude runs to 200; 100 is its own loudness.
+    std::vector<std::string> words{
+        settings.Path,
+        "-v",
+        settings.Voice,
+        "-s",
+        std::to_string(WordsPerMinute[tuning.Rate - SpeechTuning::SlowestRate]),
+        "-a",
+        std::to_string(tuning.Volume),
+        "--stdin"};
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());

@@ -32,6 +32,10 @@ class EspeakSpeech : public SpeechOutput {
     void Say(const std::string& text) override;
     void Stop() override;
     void Poll() override;
+    void Tune(const SpeechTuning& newTuning) override { tuning = newTuning; }
+
+    // espeak-ng's words per minute of each rate, slowest first; 175 is its own.
+    static constexpr int WordsPerMinute[] = {100, 125, 150, 175, 215, 260, 320};
 
     // A sentence is being spoken or waits.
     bool Busy() const { return child > 0 || !waiting.empty(); }
@@ -42,6 +46,7 @@ class EspeakSpeech : public SpeechOutput {
     void Reap(bool wait);
 
     EspeakSettings settings;
+    SpeechTuning tuning;
     std::deque<std::string> waiting;
     pid_t child = -1;
     // Our end of the child's standard input, until all of the sentence is written.

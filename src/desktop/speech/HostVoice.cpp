@@ -18,8 +18,9 @@ const std::string kToText = "，只显示文字。";
 
 }  // namespace
 
-HostVoice::HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak)
-    : out(output), espeakSettings(std::move(espeak)) {
+HostVoice::HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak,
+                     SpeechTuning speechTuning)
+    : out(output), espeakSettings(std::move(espeak)), tuning(speechTuning) {
     Open(choice);
 }
 
@@ -31,6 +32,9 @@ void HostVoice::Open(SpeechChoice choice) {
         } else if (choice == SpeechChoice::Espeak) {
             engine = std::make_unique<EspeakSpeech>(espeakSettings);
         }
+        if (engine) {
+            engine->Tune(tuning);
+        }
     } catch (const SpeechError& error) {
         Lost(error);
     }
@@ -41,18 +45,23 @@ void HostVoice::Lost(const SpeechError& error) {
     const SpeechChoice failed = std::exchange(current, SpeechChoice::None);
     const std::string reason = "（" + Printable(error.what()) + "）";
     if (failed == SpeechChoice::SpeechDispatcher) {
-        Print(kNoDispatcher + reason + kToEspeak);
+        Print(kNoDispatcher + reason + kToEspeak, Origin::Host);
         Open(SpeechChoice::Espeak);
     } else if (failed == SpeechChoice::Espeak) {
-        Print(kNoEspeak + reason + kToText);
+        Print(kNoEspeak + reason + kToText, Origin::Host);
     }
 }
 
-void HostVoice::Print(const std::string& line) {
+void HostVoice::Print(const std::string& line, Origin origin) {
+    history.Record(line, origin == Origin::Table);
+    Show(line);
+}
+
+void HostVoice::Show(const std::string& line) {
     out << line << '\n' << std::flush;
 }
 
-void HostVoice::Say(const std::string& text) {
+void HostVoice::Say(const std::string& text, Origin origin) {
     const std::string line = Printable(text);
     if (line.empty()) {
         return;
@@ -61,7 +70,7 @@ void HostVoice::Say(const std::string& text) {
     if (noted != unsaidNotes.end()) {
         unsaidNotes.erase(noted);
     } else {
-        Print(line);
+        Print(line, origin);
     }
     Speak(line);
 }
@@ -71,7 +80,7 @@ void HostVoice::Note(const std::string& text) {
     if (line.empty()) {
         return;
     }
-    Print(line);
+    Print(line, Origin::Table);
     unsaidNotes.push_back(line);
     if (unsaidNotes.size() > KeptNotes) {
         unsaidNotes.pop_front();
@@ -79,7 +88,7 @@ void HostVoice::Note(const std::string& text) {
 }
 
 void HostVoice::Speak(const std::string& line) {
-    while (engine) {
+    while (engine && tuning.Volume > 0) {
         try {
             engine->Say(line);
             return;
@@ -103,6 +112,28 @@ void HostVoice::Poll() {
         engine->Poll();
     } catch (const SpeechError& error) {
         Lost(error);
+    }
+}
+
+void HostVoice::Review(const std::string& line) {
+    Stop();
+    Show(line);
+    Speak(line);
+}
+
+void HostVoice::PrintHistory() {
+    const std::deque<std::string>& lines = history.Lines();
+    std::size_t number = 0;
+    for (const std::string& line : lines) {
+        Show(std::to_string(++number) + ". " + line);
+    }
+    Review("历史记录共" + std::to_string(lines.size()) + "句，已全部显示。");
+}
+
+void HostVoice::Tune(const SpeechTuning& newTuning) {
+    tuning = newTuning;
+    if (engine && tuning.Volume > 0) {
+        engine->Tune(tuning);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "desktop/speech/EspeakSpeech.h"
+#include "desktop/speech/SpeechHistory.h"
 #include "desktop/speech/SpeechOutput.h"
 
 namespace SorrelDesktop::Desktop {
@@ -16,12 +17,17 @@ enum class SpeechChoice { SpeechDispatcher, Espeak, None };
 // The host's voice: every sentence is printed as one line of the terminal and
 // spoken by the chosen engine. When speech-dispatcher cannot be reached it
 // falls back to espeak-ng, and when that cannot run either to printing only,
-// saying so once on the terminal.
+// saying so once on the terminal. Every line it shows goes into its history,
+// which the player can step through; what stepping says is not kept there.
 class HostVoice {
   public:
-    HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak = {});
+    // Who a sentence is from: the table, or the host's own menu and notices.
+    enum class Origin { Table, Host };
 
-    void Say(const std::string& text);
+    HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak = {},
+              SpeechTuning tuning = {});
+
+    void Say(const std::string& text, Origin origin = Origin::Table);
     // A sentence telling one action at the table: printed now, and spoken
     // only when the table says it too, which then prints nothing more.
     void Note(const std::string& text);
@@ -29,6 +35,17 @@ class HostVoice {
     void Stop();
     // Once per frame.
     void Poll();
+
+    // Cuts off what is speaking and says a sentence from or about the
+    // history, printed but not kept in it.
+    void Review(const std::string& line);
+    // Prints the whole history as numbered lines and says how many.
+    void PrintHistory();
+    SpeechHistory& History() { return history; }
+
+    // From the next sentence on; at volume 0 sentences are printed only.
+    void Tune(const SpeechTuning& newTuning);
+    const SpeechTuning& Tuning() const { return tuning; }
 
     // What is printed of a sentence: one line of plain text, with control
     // characters (a terminal would obey them) and line breaks as spaces.
@@ -41,7 +58,8 @@ class HostVoice {
     void Open(SpeechChoice choice);
     void Lost(const SpeechError& error);
     // Every line the host shows passes here.
-    void Print(const std::string& line);
+    void Print(const std::string& line, Origin origin);
+    void Show(const std::string& line);
     void Speak(const std::string& line);
 
     std::ostream& out;
@@ -49,6 +67,8 @@ class HostVoice {
     SpeechChoice current = SpeechChoice::None;
     std::unique_ptr<SpeechOutput> engine;
     std::deque<std::string> unsaidNotes;
+    SpeechHistory history;
+    SpeechTuning tuning;
 };
 
 }  // namespace SorrelDesktop::Desktop

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace SorrelDesktop::Desktop {
 
@@ -29,6 +30,8 @@ struct SpeechDispatcherSpeech::Link {
     std::string Reason;
     // Sentences to say; none stands for a cancel.
     std::deque<std::optional<std::string>> Requests;
+    // A new rate and volume, set before the next sentence.
+    std::optional<SpeechTuning> Tuning;
     // When the request the thread is making was sent.
     std::optional<Clock::time_point> AskedAt;
     bool Quit = false;
@@ -64,9 +67,27 @@ void SpeechDispatcherSpeech::Serve(const std::shared_ptr<Link>& link) {
     link->Now = Link::State::Ready;
     link->Changed.notify_all();
     for (;;) {
-        link->Changed.wait(lock, [&] { return link->Quit || !link->Requests.empty(); });
+        link->Changed.wait(lock, [&] {
+            return link->Quit || !link->Requests.empty() || link->Tuning.has_value();
+        });
         if (link->Quit || link->Now == Link::State::Lost) {
             break;
+        }
+        if (const std::optional<SpeechTuning> tuning = std::exchange(link->Tuning, std::nullopt)) {
+            link->AskedAt = Clock::now();
+            lock.unlock();
+            const int rate = ServiceRates[tuning->Rate - SpeechTuning::SlowestRate];
+            // The service's volume runs from -100 to 100.
+            const int volume = tuning->Volume * 2 - SpeechTuning::LoudestVolume;
+            const bool tuned = spd_set_voice_rate(connection, rate) == 0 &&
+                               spd_set_volume(connection, volume) == 0;
+            lock.lock();
+            link->AskedAt.reset();
+            if (!tuned) {
+                link->Now = Link::State::Lost;
+                link->Reason = "speech-dispatcher: the connection was lost";
+            }
+            continue;
         }
         const std::optional<std::string> request = std::move(link->Requests.front());
         link->Requests.pop_front();
@@ -137,6 +158,12 @@ void SpeechDispatcherSpeech::Say(const std::string& text) {
     Poll();
     const std::lock_guard lock(link->Mutex);
     link->Requests.emplace_back(text);
+    link->Changed.notify_all();
+}
+
+void SpeechDispatcherSpeech::Tune(const SpeechTuning& tuning) {
+    const std::lock_guard lock(link->Mutex);
+    link->Tuning = tuning;
     link->Changed.notify_all();
 }
 

@@ -31,8 +31,12 @@ class SpeechDispatcherSpeech : public SpeechOutput {
 
     void Say(const std::string& text) override;
     void Stop() override;
+    void Tune(const SpeechTuning& tuning) override;
     // Throws SpeechError once the service is lost.
     void Poll() override;
+
+    // The service's rate (-100 to 100, 0 its own) of each rate, slowest first.
+    static constexpr int ServiceRates[] = {-60, -40, -20, 0, 25, 50, 80};
 
   private:
     struct Link;

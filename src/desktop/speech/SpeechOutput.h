@@ -11,6 +11,19 @@ class SpeechError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How the host's speech sounds: one of seven rates from slowest to fastest,
+// and a volume from 0 to 100 in steps of 10.
+struct SpeechTuning {
+    static constexpr int SlowestRate = 1;
+    static constexpr int FastestRate = 7;
+    static constexpr int NormalRate = 4;
+    static constexpr int LoudestVolume = 100;
+    static constexpr int VolumeStep = 10;
+
+    int Rate = NormalRate;
+    int Volume = LoudestVolume;
+};
+
 // A speech engine: sentences queue and are spoken one after another; Stop
 // silences the one speaking and drops the ones waiting. Main thread only.
 class SpeechOutput {
@@ -20,6 +33,9 @@ class SpeechOutput {
     // Throws SpeechError when the engine can no longer speak.
     virtual void Say(const std::string& text) = 0;
     virtual void Stop() = 0;
+    // From the next sentence on; the host speaks nothing at volume 0, so the
+    // volume here is at least one step.
+    virtual void Tune(const SpeechTuning& tuning) = 0;
     // Moves the queue on; run once per frame. Throws SpeechError like Say.
     virtual void Poll() = 0;
 };

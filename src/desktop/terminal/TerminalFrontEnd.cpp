@@ -18,7 +18,7 @@ namespace SorrelDesktop::Desktop {
 using Clock = Platform::Shared::FramePacer::Clock;
 
 void TerminalFrontEnd::Press(const Platform::KeyPress& press) {
-    if (platform.Host.MenuKey(platform.Scene, press)) {
+    if (platform.Host.VoiceKey(press) || platform.Host.MenuKey(platform.Scene, press)) {
         return;
     }
     // A terminal tells of presses only, never of releases: each key is

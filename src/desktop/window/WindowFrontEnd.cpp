@@ -116,7 +116,7 @@ void WindowFrontEnd::Key(const SDL_KeyboardEvent& key) {
     press.control = (key.keysym.mod & KMOD_CTRL) != 0;
     press.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
-    if (platform.Host.MenuKey(platform.Scene, press)) {
+    if (platform.Host.VoiceKey(press) || platform.Host.MenuKey(platform.Scene, press)) {
         return;
     }
     // Repeats of a held key go in as presses; the tables' held-key filter

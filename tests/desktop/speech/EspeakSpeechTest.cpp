@@ -22,6 +22,8 @@ TEST(EspeakSpeechTest, SentencesAreSpokenOneAfterAnotherInMandarinFromStandardIn
     FakeEspeak fake(0.1);
     EspeakSpeech speech(Settings(fake));
     speech.Say("轮到你出牌。");
+    // A new rate and volume hold from the next sentence on.
+    speech.Tune({.Rate = 6, .Volume = 50});
     speech.Say("下家小棠，出一张3。");
     // Words that a shell or an option parser would act on are only text.
     speech.Say("--help; rm -rf / $(id)");
@@ -32,9 +34,9 @@ TEST(EspeakSpeechTest, SentencesAreSpokenOneAfterAnotherInMandarinFromStandardIn
     }
     EXPECT_FALSE(speech.Busy());
     EXPECT_EQ(fake.Spoken(),
-              "-v|cmn|--stdin|轮到你出牌。\n"
-              "-v|cmn|--stdin|下家小棠，出一张3。\n"
-              "-v|cmn|--stdin|--help; rm -rf / $(id)\n");
+              "-v|cmn|-s|175|-a|100|--stdin|轮到你出牌。\n"
+              "-v|cmn|-s|260|-a|50|--stdin|下家小棠，出一张3。\n"
+              "-v|cmn|-s|260|-a|50|--stdin|--help; rm -rf / $(id)\n");
 }
 
 TEST(EspeakSpeechTest, StopCutsOffTheSentenceSpeakingAndDropsTheWaitingOnes) {
@@ -47,7 +49,9 @@ TEST(EspeakSpeechTest, StopCutsOffTheSentenceSpeakingAndDropsTheWaitingOnes) {
     EXPECT_FALSE(speech.Busy());
     speech.Say("第三句。");
     ASSERT_TRUE(fake.WaitFor("第三句。\n", [&] { speech.Poll(); }));
-    EXPECT_EQ(fake.Spoken(), "-v|cmn|--stdin|第一句。\n-v|cmn|--stdin|第三句。\n");
+    EXPECT_EQ(fake.Spoken(),
+              "-v|cmn|-s|175|-a|100|--stdin|第一句。\n"
+              "-v|cmn|-s|175|-a|100|--stdin|第三句。\n");
 }
 
 TEST(EspeakSpeechTest, AMissingProgramIsRefusedAtOnce) {

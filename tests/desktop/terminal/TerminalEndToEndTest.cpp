@@ -131,6 +131,52 @@ TEST_F(TerminalEndToEndTest, TheHostMenuIsSpokenMovedChosenAndClosed) {
     EXPECT_TRUE(sorrel->TerminalRestored());
 }
 
+TEST_F(TerminalEndToEndTest, TheSpeechHistoryIsSteppedRepeatedAndPrintedWithoutTouchingTheTable) {
+    // Without speech (--speech none) the history is kept all the same.
+    auto sorrel = Start();
+    ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
+    sorrel->Type(kDown);
+    ASSERT_TRUE(sorrel->WaitFor("联网对战。\n"));
+    // [ and ] step, { and } (Shift with them) go to either end, \ repeats.
+    sorrel->Type("[");
+    ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
+    sorrel->Type("[");
+    ASSERT_TRUE(sorrel->WaitFor("没有更早的了。\n")) << sorrel->Output();
+    sorrel->Type("}");
+    ASSERT_TRUE(sorrel->WaitFor("联网对战。\n")) << sorrel->Output();
+    sorrel->Type("]");
+    ASSERT_TRUE(sorrel->WaitFor("没有更新的了。\n")) << sorrel->Output();
+    sorrel->Type("{");
+    ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
+    sorrel->Type("\\");
+    ASSERT_TRUE(sorrel->WaitFor("联网对战。\n")) << sorrel->Output();
+
+    // The table stayed where it was; its next sentence is the newest again.
+    sorrel->Type(kUp);
+    ASSERT_TRUE(sorrel->WaitFor("人机对战。\n")) << sorrel->Output();
+    sorrel->Type("[");
+    ASSERT_TRUE(sorrel->WaitFor("联网对战。\n")) << sorrel->Output();
+
+    // In the host menu too; the repeat is the table's sentence, not the menu's.
+    sorrel->Type(kEsc);
+    ASSERT_TRUE(sorrel->WaitFor("主菜单，继续\n"));
+    sorrel->Type("[");
+    ASSERT_TRUE(sorrel->WaitFor("人机对战。\n")) << sorrel->Output();
+    sorrel->Type("\\");
+    ASSERT_TRUE(sorrel->WaitFor("人机对战。\n")) << sorrel->Output();
+    sorrel->Type(kDown);
+    ASSERT_TRUE(sorrel->WaitFor("操作说明\n")) << sorrel->Output();
+
+    sorrel->Type("|");
+    ASSERT_TRUE(sorrel->WaitFor("历史记录共5句，已全部显示。\n")) << sorrel->Output();
+    const std::string printed = sorrel->Output();
+    EXPECT_NE(printed.find("1. " + kWelcome +
+                           "2. 联网对战。\n3. 人机对战。\n4. 主菜单，继续\n"
+                           "5. 操作说明\n历史记录共5句"),
+              std::string::npos)
+        << printed;
+}
+
 TEST_F(TerminalEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResult) {
     auto sorrel = Start();
     ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
