@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -103,13 +105,50 @@ inline std::string RoundRequest(const std::string& kind, const std::string& roun
            ",\"cards\":" + CardsText(cards) + "}";
 }
 
-inline Cards CardsOf(const Json& counts) {
-    Cards cards{};
-    for (std::size_t r = 0; r < cards.size(); ++r) {
-        cards[r] = counts[r].get<int>();
+// Reads the few fields a player acts on straight from a reply's text: a
+// load generator must cost little beside the server it measures (a whole
+// JSON tree per reply took as much processor time as the server's answer).
+class ReplyScan {
+  public:
+    explicit ReplyScan(std::string_view reply) : text(reply) {}
+
+    // Where the first `"key":` at or after `from` begins; npos when absent.
+    std::size_t Find(std::string_view key, std::size_t from = 0) const {
+        return text.find(Quoted(key), from);
     }
-    return cards;
-}
+    std::size_t FindLast(std::string_view key) const { return text.rfind(Quoted(key)); }
+
+    int Int(std::string_view key, std::size_t from) const {
+        const std::size_t at = Find(key, from);
+        return at == std::string_view::npos ? 0 : std::atoi(text.data() + at + key.size() + 3);
+    }
+    std::string Text(std::string_view key, std::size_t from) const {
+        const std::size_t at = Find(key, from);
+        if (at == std::string_view::npos) {
+            return {};
+        }
+        const std::size_t begin = at + key.size() + 4;
+        return std::string(text.substr(begin, text.find('"', begin) - begin));
+    }
+    Cards Counts(std::string_view key, std::size_t from) const {
+        Cards cards{};
+        std::size_t at = Find(key, from);
+        if (at == std::string_view::npos) {
+            return cards;
+        }
+        at += key.size() + 4;
+        for (int& count : cards) {
+            count = std::atoi(text.data() + at);
+            at = text.find_first_of(",]", at) + 1;
+        }
+        return cards;
+    }
+
+  private:
+    static std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\":"; }
+
+    std::string_view text;
+};
 
 // A player of rounds against the computer: reads each reply and writes the
 // next request, the computer's own choice for seat 0.
@@ -117,56 +156,58 @@ class RoundPlayer {
   public:
     // The next request: a new round once the last has ended.
     std::string Next() const {
-        if (game.is_null() || game["phase"].get<int>() == DoudizhuGame::END) {
+        if (!game || game->phase == DoudizhuGame::END) {
             return RoundRequest("start", roundId, revision, 0, {});
         }
-        const int phase = game["phase"].get<int>();
-        if (game["turn"].get<int>() != 0) {
+        const State& g = *game;
+        if (g.turn != 0) {
             return RoundRequest("computer", roundId, revision, 0, {});
         }
-        if (phase == DoudizhuGame::BID) {
-            return RoundRequest("bid", roundId, revision, game["highBid"].get<int>() < 1 ? 1 : 0,
-                                {});
+        if (g.phase == DoudizhuGame::BID) {
+            return RoundRequest("bid", roundId, revision, g.highBid < 1 ? 1 : 0, {});
         }
-        if (phase == DoudizhuGame::DOUBLE) {
+        if (g.phase == DoudizhuGame::DOUBLE) {
             return RoundRequest("double", roundId, revision, 1, {});
         }
-        std::optional<DoudizhuGame::Move> target;
-        if (game["targetPlayer"].get<int>() >= 0) {
-            const Json& t = game["target"];
-            target = DoudizhuGame::Move(CardsOf(t["cards"]), t["type"].get<int>(),
-                                        t["high"].get<int>(), t["span"].get<int>());
-        }
-        const Cards hand = CardsOf(game["hand0"]);
-        const std::array<int, 3> counts{DoudizhuGame::count(hand),
-                                        DoudizhuGame::count(CardsOf(game["hand1"])),
-                                        DoudizhuGame::count(CardsOf(game["hand2"]))};
-        const Cards play = DoudizhuStrategy::Choose(hand, target, game["targetPlayer"].get<int>(),
-                                                    0, game["landlord"].get<int>(), counts,
-                                                    CardsOf(game["discarded"]));
+        const std::array<int, 3> counts{DoudizhuGame::count(g.hands[0]),
+                                        DoudizhuGame::count(g.hands[1]),
+                                        DoudizhuGame::count(g.hands[2])};
+        const Cards play = DoudizhuStrategy::Choose(g.hands[0], g.target, g.targetPlayer, 0,
+                                                    g.landlord, counts, g.discarded);
         if (DoudizhuGame::count(play) == 0) {
             return RoundRequest("pass", roundId, revision, 0, {});
         }
         return RoundRequest("play", roundId, revision, 0, play);
     }
 
-    // Takes a reply; false, with the message, when it was refused.
+    // Takes a reply; false, with the message, when it was refused. The state
+    // after the last following step is the last one in the text.
     bool Take(const std::string& reply, std::string* message = nullptr) {
-        const Json parsed = Json::parse(reply, nullptr, false);
-        if (!parsed.is_object() || !parsed.value("ok", false)) {
+        const ReplyScan scan(reply);
+        if (reply.rfind("{\"ok\":true", 0) != 0) {
             if (message != nullptr) {
-                *message = parsed.is_object() ? parsed.value("message", "") : reply;
+                *message = reply.rfind("{\"ok\":false", 0) == 0 ? scan.Text("message", 0) : reply;
             }
             return false;
         }
-        roundId = parsed["roundId"].get<std::string>();
-        revision = parsed["revision"].get<int>();
-        game = parsed["game"];
-        for (const Json& step : parsed["computerSteps"]) {
-            revision = step["revision"].get<int>();
-            game = step["game"];
+        const std::size_t at = scan.FindLast("game");
+        roundId = scan.Text("roundId", 0);
+        revision = scan.Int("revision", reply.rfind("\"revision\":", at));
+        State g;
+        g.phase = scan.Int("phase", at);
+        g.turn = scan.Int("turn", at);
+        g.highBid = scan.Int("highBid", at);
+        g.landlord = scan.Int("landlord", at);
+        g.targetPlayer = scan.Int("targetPlayer", at);
+        g.hands = {scan.Counts("hand0", at), scan.Counts("hand1", at), scan.Counts("hand2", at)};
+        g.discarded = scan.Counts("discarded", at);
+        if (g.targetPlayer >= 0) {
+            const std::size_t target = scan.Find("target", at);
+            g.target = DoudizhuGame::Move(scan.Counts("cards", target), scan.Int("type", target),
+                                          scan.Int("high", target), scan.Int("span", target));
         }
-        if (game["phase"].get<int>() == DoudizhuGame::END) {
+        game = g;
+        if (g.phase == DoudizhuGame::END) {
             ++rounds;
         }
         return true;
@@ -175,9 +216,20 @@ class RoundPlayer {
     int rounds = 0;
 
   private:
+    struct State {
+        int phase = 0;
+        int turn = 0;
+        int highBid = 0;
+        int landlord = -1;
+        int targetPlayer = -1;
+        std::array<Cards, 3> hands{};
+        Cards discarded{};
+        std::optional<DoudizhuGame::Move> target;
+    };
+
     std::string roundId;
     int revision = 0;
-    Json game;
+    std::optional<State> game;
 };
 
 }  // namespace SorrelDesktop::Bench

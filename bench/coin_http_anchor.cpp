@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    HttpListener listener(settings, [](const HttpRequest&) {
-        return HttpReply{200, R"({"ok":true,"message":"hello"})", {}};
+    HttpListener listener(settings, [](const HttpRequest&, const HttpListener::Respond& respond) {
+        respond(HttpReply{200, R"({"ok":true,"message":"hello"})", {}});
     });
     const int port = listener.Start();
     std::cout << "coin_http_anchor: serving http://127.0.0.1:" << port << " with anchor"

@@ -36,6 +36,13 @@ bool CoinAccounts::Settle(const std::string& roundId, const std::vector<CoinStor
     return store->Settle(roundId, entries, receipt, utcSeconds());
 }
 
+void CoinAccounts::SettleLater(const std::string& roundId,
+                               const std::vector<CoinStore::Entry>& entries,
+                               const std::optional<CoinStore::Receipt>& receipt,
+                               CoinStore::Settled done) {
+    store->SettleLater(roundId, entries, receipt, utcSeconds(), std::move(done));
+}
+
 std::string CoinAccounts::RoundStatus(const std::string& roundId) {
     return store->RoundStatus(roundId);
 }

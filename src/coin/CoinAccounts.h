@@ -29,6 +29,8 @@ class CoinAccounts {
     void AbandonRound(const std::string& roundId);
     bool Settle(const std::string& roundId, const std::vector<CoinStore::Entry>& entries,
                 const std::optional<CoinStore::Receipt>& receipt);
+    void SettleLater(const std::string& roundId, const std::vector<CoinStore::Entry>& entries,
+                     const std::optional<CoinStore::Receipt>& receipt, CoinStore::Settled done);
     std::string RoundStatus(const std::string& roundId);
     std::optional<std::string> FindReceipt(const std::string& account,
                                            const std::string& requestId);

@@ -1,6 +1,7 @@
 #include "coin/CoinService.h"
 
 #include <chrono>
+#include <future>
 
 #include "base/OnlineName.h"
 #include "base/SecureRandom.h"
@@ -95,42 +96,61 @@ std::string CoinService::Handle(const std::string& request, double now) {
 }
 
 std::string CoinService::Handle(const CoinCaller& caller, const std::string& text, double now) {
+    std::promise<std::string> replied;
+    std::future<std::string> reply = replied.get_future();
+    Handle(caller, text, now,
+           [&replied](std::string answer) { replied.set_value(std::move(answer)); });
+    return reply.get();
+}
+
+void CoinService::Handle(const CoinCaller& caller, const std::string& text, double now,
+                         const Answer& answer) {
     CoinRequest::Parsed parsed = CoinRequest::Parse(text);
     if (const auto* refused = std::get_if<CoinRequest::Refusal>(&parsed)) {
-        return Refusal(refused->requestId, refused->online, refused->message, false);
+        answer(Refusal(refused->requestId, refused->online, refused->message, false));
+        return;
     }
     const CoinRequest& request = std::get<CoinRequest>(parsed);
     if (caller.account.empty() || caller.account.size() > MaxAccountLength) {
-        return Refusal(request.requestId, request.online, "账号无效。", false);
+        answer(Refusal(request.requestId, request.online, "账号无效。", false));
+        return;
     }
     const std::string nickname = OnlineName::Clean(caller.nickname);
 
     const std::string family = request.online ? "online" : "computer";
     std::lock_guard lock(AccountLock(caller.account));
     if (const auto earlier = replies.Find(caller.account, family, request.requestId, text, now)) {
-        return earlier->sameRequest ? CoinWire::Replayed(earlier->reply)
+        answer(earlier->sameRequest ? CoinWire::Replayed(earlier->reply)
                                     : Refusal(request.requestId, request.online,
-                                              "请求标识已被另一个请求使用。", false);
+                                              "请求标识已被另一个请求使用。", false));
+        return;
     }
     {
         std::lock_guard opening(openMutex);
         if (!Open()) {
-            return Refusal(request.requestId, request.online,
-                           "金币数据暂时无法打开，可能正被另一个程序使用，请稍后重试。", true);
+            answer(Refusal(request.requestId, request.online,
+                           "金币数据暂时无法打开，可能正被另一个程序使用，请稍后重试。", true));
+            return;
         }
     }
-    std::string reply;
-    try {
-        reply = request.online ? parts->lobby.Handle(request, caller.account, nickname, now)
-                               : parts->computer.Handle(request, caller.account, nickname);
-    } catch (const CoinStoreError&) {
-        return Refusal(request.requestId, request.online, "金币数据保存失败，请稍后重试。", true);
-    }
     // A failure that may be retried is worked out afresh when the request comes again.
-    if (!MayRetry(reply) && !ReadOnly(request.kind)) {
-        replies.Store(caller.account, family, request.requestId, text, reply, now);
+    const bool keep = !ReadOnly(request.kind);
+    const auto kept = [this, keep, account = caller.account, family, requestId = request.requestId,
+                       text, now, answer](std::string reply) {
+        if (keep && !MayRetry(reply)) {
+            replies.Store(account, family, requestId, text, reply, now);
+        }
+        answer(std::move(reply));
+    };
+    try {
+        if (request.online) {
+            kept(parts->lobby.Handle(request, caller.account, nickname, now));
+        } else {
+            parts->computer.Handle(request, caller.account, nickname, kept);
+        }
+    } catch (const CoinStoreError&) {
+        answer(Refusal(request.requestId, request.online, "金币数据保存失败，请稍后重试。", true));
     }
-    return reply;
 }
 
 std::mutex& CoinService::AccountLock(const std::string& account) {

@@ -50,8 +50,16 @@ class CoinService {
     CoinService(const CoinService&) = delete;
     CoinService& operator=(const CoinService&) = delete;
 
+    // Takes the reply text: at once, or from the thread that put a
+    // settlement on disk.
+    using Answer = std::function<void(std::string)>;
+
     std::string Handle(const std::string& request, double now);
     std::string Handle(const CoinCaller& caller, const std::string& request, double now);
+    // Answers without holding the calling thread while a settlement of the
+    // reply waits for the disk (with group commit).
+    void Handle(const CoinCaller& caller, const std::string& request, double now,
+                const Answer& answer);
 
     // Online tables: ends card previews and acts for players whose 30 seconds
     // ran out. Call it regularly (every frame is fine); requests also catch up.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +35,17 @@ class CoinStore {
         std::string reply;
     };
 
+    // What became of a settlement asked for with SettleLater.
+    struct Settlement {
+        // False when the round was not running, or the store failed.
+        bool settled = false;
+        // Not settled: the reply kept when this very request settled it before.
+        std::optional<std::string> keptReply;
+        // The store failed; nothing changed.
+        std::exception_ptr error;
+    };
+    using Settled = std::function<void(const Settlement&)>;
+
     virtual ~CoinStore() = default;
 
     virtual std::optional<Account> FindAccount(const std::string& id) = 0;
@@ -50,6 +63,12 @@ class CoinStore {
     // transaction. False, with nothing changed, when the round is not running.
     virtual bool Settle(const std::string& roundId, const std::vector<Entry>& entries,
                         const std::optional<Receipt>& receipt, std::int64_t utc) = 0;
+    // Settle without waiting for the disk: `done` runs once the settlement is
+    // durable or did not happen, maybe on another thread, maybe before
+    // SettleLater returns. Never raises; failures reach `done`.
+    virtual void SettleLater(const std::string& roundId, const std::vector<Entry>& entries,
+                             const std::optional<Receipt>& receipt, std::int64_t utc,
+                             Settled done) = 0;
     // "running", "settled", "abandoned", "aborted" (ended by a restart), or "".
     virtual std::string RoundStatus(const std::string& roundId) = 0;
     virtual std::optional<std::string> FindReceipt(const std::string& account,

@@ -34,18 +34,23 @@ ComputerRounds::Round::Round(std::string roundId, std::uint32_t seed, std::int64
 ComputerRounds::ComputerRounds(CoinAccounts& coinAccounts, std::function<std::uint32_t()> seeds)
     : accounts(coinAccounts), dealSeed(std::move(seeds)) {}
 
-std::string ComputerRounds::Handle(const CoinRequest& request, const std::string& account,
-                                   const std::string& nickname) {
+void ComputerRounds::Handle(const CoinRequest& request, const std::string& account,
+                            const std::string& nickname, const Answer& answer) {
     const std::int64_t balance = accounts.Balance(account);
     if (request.kind == "start") {
-        return Start(request, account, nickname, balance);
+        Start(request, account, nickname, balance, answer);
+        return;
     }
+    const auto fail = [&](const std::string& message) {
+        answer(Failure(request, nickname, balance, message, false));
+    };
 
     const std::optional<Round> live = Find(account);
     if (!live || live->id != request.roundId) {
         // The request may have settled a round before a restart.
         if (auto kept = accounts.FindReceipt(account, request.requestId)) {
-            return CoinWire::Replayed(*kept);
+            answer(CoinWire::Replayed(*kept));
+            return;
         }
         const std::string status =
             request.roundId.empty() ? std::string() : accounts.RoundStatus(request.roundId);
@@ -53,16 +58,19 @@ std::string ComputerRounds::Handle(const CoinRequest& request, const std::string
             status == "aborted" ? "这一局在金币服务停止时已结束，金币没有变化。请返回后重新开始。"
             : status.empty() ? "找不到这一局，请返回后重新开始。"
                              : "这一局已经结束，请返回后重新开始。";
-        return Failure(request, nickname, balance, message, false);
+        fail(message);
+        return;
     }
 
     if (request.kind == "sync") {
         Round same = *live;
-        return Reply(request, account, nickname, balance, same,
-                     {Snapshot{live->game, live->revision, std::nullopt}});
+        Reply(request, account, nickname, balance, same,
+              {Snapshot{live->game, live->revision, std::nullopt}}, answer);
+        return;
     }
     if (request.revision != live->revision) {
-        return Failure(request, nickname, balance, "牌局版本不符，请返回后重新开始。", false);
+        fail("牌局版本不符，请返回后重新开始。");
+        return;
     }
 
     // Work on a copy: the round changes only once the reply can be given.
@@ -70,14 +78,16 @@ std::string ComputerRounds::Handle(const CoinRequest& request, const std::string
     RoundEvent event;
     if (request.kind == "computer") {
         if (working.game.turn == 0) {
-            return Failure(request, nickname, balance, "现在轮到你行动。", false);
+            fail("现在轮到你行动。");
+            return;
         }
         event = RoundAction::Computer(working.game);
     } else {
         auto result =
             RoundAction::Apply(working.game, request.kind, 0, request.value, request.cards);
         if (const auto* refusal = std::get_if<std::string>(&result)) {
-            return Failure(request, nickname, balance, *refusal, false);
+            fail(*refusal);
+            return;
         }
         event = std::get<RoundEvent>(std::move(result));
     }
@@ -86,28 +96,31 @@ std::string ComputerRounds::Handle(const CoinRequest& request, const std::string
     if (request.kind != "computer") {
         Follow(request, working, snapshots);
     }
-    return Reply(request, account, nickname, balance, working, std::move(snapshots));
+    Reply(request, account, nickname, balance, working, std::move(snapshots), answer);
 }
 
-std::string ComputerRounds::Start(const CoinRequest& request, const std::string& account,
-                                  const std::string& nickname, std::int64_t balance) {
+void ComputerRounds::Start(const CoinRequest& request, const std::string& account,
+                           const std::string& nickname, std::int64_t balance,
+                           const Answer& answer) {
     if (balance < CoinRules::MinimumToStart) {
-        return Failure(request, nickname, balance, "金币不足10，不能开局。", false);
+        answer(Failure(request, nickname, balance, "金币不足10，不能开局。", false));
+        return;
     }
     Round round(SecureToken::NewHex(), dealSeed(), CoinRules::Carry(balance));
     try {
         // A round left unfinished ends without a coin change.
         if (const std::optional<Round> live = Find(account)) {
             accounts.AbandonRound(live->id);
-            Forget(account);
+            Forget(account, live->id);
         }
         accounts.BeginRound(round.id, "computer");
     } catch (const CoinStoreError&) {
-        return Failure(request, nickname, balance, StoreFailed, true);
+        answer(Failure(request, nickname, balance, StoreFailed, true));
+        return;
     }
     std::vector<Snapshot> snapshots{Snapshot{round.game, round.revision, std::nullopt}};
     Follow(request, round, snapshots);
-    return Reply(request, account, nickname, balance, round, std::move(snapshots));
+    Reply(request, account, nickname, balance, round, std::move(snapshots), answer);
 }
 
 void ComputerRounds::Follow(const CoinRequest& request, Round& round,
@@ -123,9 +136,9 @@ void ComputerRounds::Follow(const CoinRequest& request, Round& round,
     }
 }
 
-std::string ComputerRounds::Reply(const CoinRequest& request, const std::string& account,
-                                  const std::string& nickname, std::int64_t balance, Round& round,
-                                  std::vector<Snapshot> snapshots) {
+void ComputerRounds::Reply(const CoinRequest& request, const std::string& account,
+                           const std::string& nickname, std::int64_t balance, Round& round,
+                           std::vector<Snapshot> snapshots, const Answer& answer) {
     const bool settles = std::any_of(snapshots.begin(), snapshots.end(), [](const Snapshot& s) {
         return s.event && s.event->finished;
     });
@@ -167,22 +180,33 @@ std::string ComputerRounds::Reply(const CoinRequest& request, const std::string&
         }
         reply.computerSteps = steps + "]";
     }
-    const std::string text = CoinWire::Receipt(reply);
-
-    if (settles) {
-        try {
-            if (!accounts.Settle(round.id, {CoinStore::Entry{account, round.deltas[0]}},
-                                 CoinStore::Receipt{account, request.requestId, text})) {
-                return Failure(request, nickname, balance, "这一局已经结算过。", false);
-            }
-        } catch (const CoinStoreError&) {
-            return Failure(request, nickname, balance, StoreFailed, true);
-        }
-        Forget(account);
-    } else {
+    std::string text = CoinWire::Receipt(reply);
+    if (!settles) {
         Keep(account, std::move(round));
+        answer(std::move(text));
+        return;
     }
-    return text;
+    // The reply waits for the disk without holding this thread; meanwhile
+    // the round stays as it was, so a failed settlement can be tried again.
+    const CoinStore::Receipt kept{account, request.requestId, text};
+    accounts.SettleLater(
+        round.id, {CoinStore::Entry{account, round.deltas[0]}}, kept,
+        [this, failed = Failure(request, nickname, balance, StoreFailed, true),
+         settledBefore = Failure(request, nickname, balance, "这一局已经结算过。", false), account,
+         roundId = round.id, text = std::move(text),
+         answer](const CoinStore::Settlement& settlement) {
+            if (settlement.error) {
+                answer(failed);
+            } else if (settlement.settled) {
+                Forget(account, roundId);
+                answer(text);
+            } else if (settlement.keptReply) {
+                // The same request, sent again while it was being settled.
+                answer(CoinWire::Replayed(*settlement.keptReply));
+            } else {
+                answer(settledBefore);
+            }
+        });
 }
 
 std::optional<ComputerRounds::Round> ComputerRounds::Find(const std::string& account) {
@@ -199,9 +223,12 @@ void ComputerRounds::Keep(const std::string& account, Round round) {
     rounds.insert_or_assign(account, std::move(round));
 }
 
-void ComputerRounds::Forget(const std::string& account) {
+void ComputerRounds::Forget(const std::string& account, const std::string& roundId) {
     std::lock_guard lock(mutex);
-    rounds.erase(account);
+    if (const auto live = rounds.find(account);
+        live != rounds.end() && live->second.id == roundId) {
+        rounds.erase(live);
+    }
 }
 
 }  // namespace SorrelDesktop::Coin

@@ -23,13 +23,16 @@ namespace SorrelDesktop::Coin {
 class ComputerRounds {
   public:
     static constexpr int MaxFollowingSteps = 4;
+    // Takes the reply text, maybe on another thread once a settlement is on disk.
+    using Answer = std::function<void(std::string)>;
 
     ComputerRounds(CoinAccounts& accounts, std::function<std::uint32_t()> dealSeed);
 
-    // The reply text to a request of kind "start", "bid", "double", "play",
-    // "pass", "computer" or "sync".
-    std::string Handle(const CoinRequest& request, const std::string& account,
-                       const std::string& nickname);
+    // Answers a request of kind "start", "bid", "double", "play", "pass",
+    // "computer" or "sync": at once, or once the settlement it brought is on
+    // disk. Raises CoinStoreError before answering when the store fails.
+    void Handle(const CoinRequest& request, const std::string& account, const std::string& nickname,
+                const Answer& answer);
 
   private:
     struct Round {
@@ -49,16 +52,17 @@ class ComputerRounds {
         std::optional<RoundEvent> event;
     };
 
-    std::string Start(const CoinRequest& request, const std::string& account,
-                      const std::string& nickname, std::int64_t balance);
-    std::string Reply(const CoinRequest& request, const std::string& account,
-                      const std::string& nickname, std::int64_t balance, Round& round,
-                      std::vector<Snapshot> snapshots);
+    void Start(const CoinRequest& request, const std::string& account, const std::string& nickname,
+               std::int64_t balance, const Answer& answer);
+    void Reply(const CoinRequest& request, const std::string& account, const std::string& nickname,
+               std::int64_t balance, Round& round, std::vector<Snapshot> snapshots,
+               const Answer& answer);
     static void Follow(const CoinRequest& request, Round& round, std::vector<Snapshot>& snapshots);
 
     std::optional<Round> Find(const std::string& account);
     void Keep(const std::string& account, Round round);
-    void Forget(const std::string& account);
+    // Only while the account's round is still that one.
+    void Forget(const std::string& account, const std::string& roundId);
 
     CoinAccounts& accounts;
     std::function<std::uint32_t()> dealSeed;

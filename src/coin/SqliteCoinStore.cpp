@@ -205,60 +205,98 @@ void SqliteCoinStore::AbandonRound(const std::string& roundId, std::int64_t utc)
     });
 }
 
+struct SqliteCoinStore::SettleWork {
+    std::string roundId;
+    std::vector<Entry> entries;
+    std::optional<Receipt> receipt;
+    std::int64_t utc = 0;
+    Settlement found;
+    std::vector<std::pair<std::string, Account>> balances;
+};
+
+void SqliteCoinStore::Settling(SettleWork& work) {
+    work.balances.clear();
+    work.found = {};
+    auto& end = statements->endRound.Reset().Bind(1, work.roundId);
+    end.Bind(2, std::string_view("settled")).Bind(3, work.utc);
+    if (end.Run() != 1) {
+        // A round whose record never reached the file is a failure to
+        // report, not a round settled before.
+        auto& status = statements->roundStatus.Reset().Bind(1, work.roundId);
+        const bool known = status.Step();
+        status.Reset();
+        if (!known) {
+            throw CoinStoreError("coin store: settlement of an unknown round");
+        }
+        if (work.receipt) {
+            auto& find = statements->findReceipt.Reset()
+                             .Bind(1, work.receipt->account)
+                             .Bind(2, work.receipt->requestId);
+            if (find.Step()) {
+                work.found.keptReply = find.Text(0);
+            }
+            find.Reset();
+        }
+        return;
+    }
+    for (const Entry& entry : work.entries) {
+        const std::optional<Account> before = ReadAccount(entry.account);
+        if (!before) {
+            throw CoinStoreError("coin store: settlement for an unknown account");
+        }
+        // A balance the delta would take below zero fails the CHECK, and
+        // with it the whole settlement.
+        auto& move = statements->moveCoins.Reset().Bind(1, entry.account);
+        move.Bind(2, entry.delta).Step();
+        const std::int64_t balance = move.Integer(0);
+        move.Reset();
+        statements->recordSettlement.Reset()
+            .Bind(1, work.roundId)
+            .Bind(2, entry.account)
+            .Bind(3, entry.delta)
+            .Bind(4, balance)
+            .Run();
+        work.balances.emplace_back(entry.account, Account{balance, before->grantDay});
+    }
+    if (work.receipt) {
+        statements->keepReceipt.Reset()
+            .Bind(1, work.receipt->account)
+            .Bind(2, work.receipt->requestId)
+            .Bind(3, work.receipt->reply)
+            .Run();
+    }
+    work.found.settled = true;
+}
+
 bool SqliteCoinStore::Settle(const std::string& roundId, const std::vector<Entry>& entries,
                              const std::optional<Receipt>& receipt, std::int64_t utc) {
-    std::vector<std::pair<std::string, Account>> balances;
-    bool settled = false;
-    writer->Run(
-        [&] {
-            balances.clear();
-            auto& end = statements->endRound.Reset().Bind(1, roundId);
-            end.Bind(2, std::string_view("settled")).Bind(3, utc);
-            if (end.Run() != 1) {
-                // A round whose record never reached the file is a failure to
-                // report, not a round settled before.
-                auto& status = statements->roundStatus.Reset().Bind(1, roundId);
-                const bool known = status.Step();
-                status.Reset();
-                if (!known) {
-                    throw CoinStoreError("coin store: settlement of an unknown round");
-                }
-                return;
-            }
-            for (const Entry& entry : entries) {
-                const std::optional<Account> before = ReadAccount(entry.account);
-                if (!before) {
-                    throw CoinStoreError("coin store: settlement for an unknown account");
-                }
-                // A balance the delta would take below zero fails the CHECK, and
-                // with it the whole settlement.
-                auto& move = statements->moveCoins.Reset().Bind(1, entry.account);
-                move.Bind(2, entry.delta).Step();
-                const std::int64_t balance = move.Integer(0);
-                move.Reset();
-                statements->recordSettlement.Reset()
-                    .Bind(1, roundId)
-                    .Bind(2, entry.account)
-                    .Bind(3, entry.delta)
-                    .Bind(4, balance)
-                    .Run();
-                balances.emplace_back(entry.account, Account{balance, before->grantDay});
-            }
-            if (receipt) {
-                statements->keepReceipt.Reset()
-                    .Bind(1, receipt->account)
-                    .Bind(2, receipt->requestId)
-                    .Bind(3, receipt->reply)
-                    .Run();
-            }
-            settled = true;
-        },
-        [&] {
-            for (const auto& [account, balance] : balances) {
-                accounts.Put(account, balance);
-            }
-        });
-    return settled;
+    SettleWork work{roundId, entries, receipt, utc, {}, {}};
+    writer->Run([&] { Settling(work); },
+                [&] {
+                    for (const auto& [account, balance] : work.balances) {
+                        accounts.Put(account, balance);
+                    }
+                });
+    return work.found.settled;
+}
+
+void SqliteCoinStore::SettleLater(const std::string& roundId, const std::vector<Entry>& entries,
+                                  const std::optional<Receipt>& receipt, std::int64_t utc,
+                                  Settled done) {
+    auto work = std::make_shared<SettleWork>(SettleWork{roundId, entries, receipt, utc, {}, {}});
+    writer->Submit([this, work] { Settling(*work); },
+                   [this, work] {
+                       for (const auto& [account, balance] : work->balances) {
+                           accounts.Put(account, balance);
+                       }
+                   },
+                   [work, done = std::move(done)](const std::exception_ptr& error) {
+                       if (error) {
+                           done(Settlement{false, std::nullopt, error});
+                       } else {
+                           done(work->found);
+                       }
+                   });
 }
 
 std::string SqliteCoinStore::RoundStatus(const std::string& roundId) {

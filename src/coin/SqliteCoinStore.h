@@ -38,6 +38,9 @@ class SqliteCoinStore final : public CoinStore {
     void AbandonRound(const std::string& roundId, std::int64_t utc) override;
     bool Settle(const std::string& roundId, const std::vector<Entry>& entries,
                 const std::optional<Receipt>& receipt, std::int64_t utc) override;
+    void SettleLater(const std::string& roundId, const std::vector<Entry>& entries,
+                     const std::optional<Receipt>& receipt, std::int64_t utc,
+                     Settled done) override;
     std::string RoundStatus(const std::string& roundId) override;
     std::optional<std::string> FindReceipt(const std::string& account,
                                            const std::string& requestId) override;
@@ -50,6 +53,10 @@ class SqliteCoinStore final : public CoinStore {
 
     // The account as the file holds it; on the writer's connection only.
     std::optional<Account> ReadAccount(const std::string& id);
+    // A settlement's work on the writer's connection, with what it found
+    // and the balances to remember once it is on disk.
+    struct SettleWork;
+    void Settling(SettleWork& work);
 
     SqliteDatabase database;
     std::unique_ptr<Statements> statements;

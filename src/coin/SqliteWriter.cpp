@@ -58,11 +58,31 @@ void SqliteWriter::Post(std::function<void()> work, std::function<void()> commit
         Run(work, committed);
         return;
     }
+    Submit(std::move(work), std::move(committed),
+           [failed = std::move(failed)](const std::exception_ptr& error) {
+               if (error && failed) {
+                   failed();
+               }
+           });
+}
+
+void SqliteWriter::Submit(std::function<void()> work, std::function<void()> committed,
+                          Finished finished) {
+    if (!writer.joinable()) {
+        std::exception_ptr error;
+        try {
+            Run(work, committed);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished(error);
+        return;
+    }
     auto task = std::make_unique<Task>();
     task->posted = true;
     task->ownWork = std::move(work);
     task->ownCommitted = std::move(committed);
-    task->failed = std::move(failed);
+    task->finished = std::move(finished);
     task->work = &task->ownWork;
     task->committed = task->ownCommitted ? &task->ownCommitted : nullptr;
     std::lock_guard lock(mutex);
@@ -101,8 +121,12 @@ void SqliteWriter::Loop() {
         const bool committed = RunBatch(batch);
         for (Task*& task : batch) {
             if (task->posted) {
-                if (task->error && task->failed) {
-                    task->failed();
+                if (task->finished) {
+                    try {
+                        task->finished(task->error);
+                    } catch (...) {
+                        // Whoever waits must not stop the writer for everyone else.
+                    }
                 }
                 delete task;
                 task = nullptr;

@@ -40,6 +40,12 @@ class SqliteWriter {
     void Post(std::function<void()> work, std::function<void()> committed = {},
               std::function<void()> failed = {});
 
+    // Like Post, and `finished` runs once the work is on disk, or with what
+    // undid it: with group commit on the writer's thread, so that nobody
+    // waits meanwhile; without, on the caller's before Submit returns.
+    using Finished = std::function<void(std::exception_ptr)>;
+    void Submit(std::function<void()> work, std::function<void()> committed, Finished finished);
+
     // Transactions committed so far.
     std::uint64_t Commits() const;
 
@@ -53,7 +59,7 @@ class SqliteWriter {
         bool posted = false;
         std::function<void()> ownWork;
         std::function<void()> ownCommitted;
-        std::function<void()> failed;
+        Finished finished;
     };
 
     void Loop();

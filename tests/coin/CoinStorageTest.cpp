@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -120,6 +122,43 @@ TEST_F(SqliteCoinStoreTest, SettlementsFromManyThreadsShareSyncsAndEachStandsAlo
     SqliteCoinStore reopened(File(), 0);
     EXPECT_EQ(reopened.FindAccount("p3")->coins, 100000 + 7 * Each);
     EXPECT_EQ(reopened.FindAccount("bank")->coins, 1000000000 - 7 * Each * Threads);
+}
+
+TEST_F(SqliteCoinStoreTest, ASettlementAskedTwiceWithoutWaitingSettlesOnceAndFindsItsReply) {
+    std::vector<CoinStore::Settlement> outcomes;
+    std::mutex outcomesMutex;
+    std::condition_variable told;
+    const auto settled = [&](const CoinStore::Settlement& outcome) {
+        std::lock_guard lock(outcomesMutex);
+        outcomes.push_back(outcome);
+        told.notify_all();
+    };
+    {
+        SqliteCoinStore store(File(), 0, true);
+        store.CreateAccount("alice", 1000, 0, 0);
+        store.BeginRound("round", "computer", 0);
+        const CoinStore::Receipt receipt{"alice", "request", "the reply"};
+        // The same request twice before either is on disk, and a stranger's.
+        store.SettleLater("round", {{"alice", 40}}, receipt, 0, settled);
+        store.SettleLater("round", {{"alice", 40}}, receipt, 0, settled);
+        store.SettleLater("round", {{"alice", 40}}, CoinStore::Receipt{"alice", "other", "x"}, 0,
+                          settled);
+        // Unknown rounds fail instead of passing for settled ones.
+        store.SettleLater("unknown", {{"alice", 40}}, receipt, 0, settled);
+        std::unique_lock lock(outcomesMutex);
+        told.wait(lock, [&] { return outcomes.size() == 4; });
+        EXPECT_EQ(store.FindAccount("alice")->coins, 1040);
+    }
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_TRUE(outcomes[0].settled);
+    EXPECT_FALSE(outcomes[1].settled);
+    EXPECT_EQ(outcomes[1].keptReply, "the reply");
+    EXPECT_FALSE(outcomes[2].settled);
+    EXPECT_FALSE(outcomes[2].keptReply);
+    EXPECT_FALSE(outcomes[2].error);
+    EXPECT_TRUE(outcomes[3].error);
+    SqliteCoinStore reopened(File(), 0);
+    EXPECT_EQ(reopened.FindAccount("alice")->coins, 1040);
 }
 
 TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {

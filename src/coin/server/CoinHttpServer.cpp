@@ -62,12 +62,10 @@ HttpReply TooMany(const std::string& message, double wait) {
     return reply;
 }
 
-// Moves in rounds against the computer may end a round, whose settlement
-// waits for the disk; registrations are written before the reply too. Online
-// requests and lobby polls answer from memory at once.
+// A registration is on disk before its reply and holds its thread meanwhile;
+// everything else answers at once or when its settlement is on disk.
 bool MayWaitForTheDisk(const HttpRequest& request) {
-    return request.target == "/v1/register" ||
-           request.body.find("\"kind\":\"online.") == std::string::npos;
+    return request.target == "/v1/register";
 }
 
 HttpListenerSettings ListenerSettings(const CoinHttpSettings& settings) {
@@ -102,7 +100,10 @@ CoinHttpServer::CoinHttpServer(CoinService& coinService, PlayerAccounts& players
                std::max(1.0, settings.accountRequestsPerSecond * RequestBurstSeconds)),
       refusals(RefusalsPerSecond, 2 * RefusalsPerSecond),
       http(
-          ListenerSettings(settings), [this](const HttpRequest& request) { return Route(request); },
+          ListenerSettings(settings),
+          [this](const HttpRequest& request, const HttpListener::Respond& respond) {
+              Route(request, respond);
+          },
           MayWaitForTheDisk) {
     if (!settings.clock) {
         const auto start = std::chrono::steady_clock::now();
@@ -150,15 +151,15 @@ void CoinHttpServer::TickLoop() {
     }
 }
 
-HttpReply CoinHttpServer::Route(const HttpRequest& request) {
+void CoinHttpServer::Route(const HttpRequest& request, const HttpListener::Respond& respond) {
     const bool post = request.method == "POST";
     if (post && request.target == "/v1/register") {
-        return Register(request);
+        respond(Register(request));
+    } else if (post && request.target == "/v1/coins") {
+        Coins(request, respond);
+    } else {
+        respond(Refusal(404, "not found"));
     }
-    if (post && request.target == "/v1/coins") {
-        return Coins(request);
-    }
-    return Refusal(404, "not found");
 }
 
 HttpReply CoinHttpServer::Register(const HttpRequest& request) {
@@ -210,13 +211,14 @@ HttpReply CoinHttpServer::Register(const HttpRequest& request) {
     }
 }
 
-HttpReply CoinHttpServer::Coins(const HttpRequest& request) {
+void CoinHttpServer::Coins(const HttpRequest& request, const HttpListener::Respond& respond) {
     const double now = settings.clock();
     const std::optional<Credential> credential = BearerCredential(request.authorization);
     std::optional<CoinCaller> caller;
     if (credential && refusals.Wait(request.peer, now) > 0) {
-        return TooMany("too many refused credentials from this address",
-                       refusals.Wait(request.peer, now));
+        respond(TooMany("too many refused credentials from this address",
+                        refusals.Wait(request.peer, now)));
+        return;
     }
     try {
         if (credential) {
@@ -224,19 +226,24 @@ HttpReply CoinHttpServer::Coins(const HttpRequest& request) {
         }
     } catch (const CoinStoreError& e) {
         std::cerr << "sorrel-coin-server: " << e.what() << '\n';
-        return Refusal(503, "accounts unavailable");
+        respond(Refusal(503, "accounts unavailable"));
+        return;
     }
     if (!caller) {
         refusals.Take(request.peer, now);
         HttpReply reply = Refusal(401, "unknown account or token");
         reply.headers.emplace_back("WWW-Authenticate", R"(Bearer realm="sorrel-coins")");
-        return reply;
+        respond(std::move(reply));
+        return;
     }
     if (!requests.Take(caller->account, now)) {
-        return TooMany("too many requests from this account", requests.Wait(caller->account, now));
+        respond(
+            TooMany("too many requests from this account", requests.Wait(caller->account, now)));
+        return;
     }
-    return HttpReply{
-        200, service.Handle(*caller, request.body, now), {{"Cache-Control", "no-store"}}};
+    service.Handle(*caller, request.body, now, [respond](std::string reply) {
+        respond(HttpReply{200, std::move(reply), {{"Cache-Control", "no-store"}}});
+    });
 }
 
 }  // namespace SorrelDesktop::Coin

@@ -68,9 +68,9 @@ class CoinHttpServer {
     bool Serving() const { return http.Serving(); }
 
   private:
-    HttpReply Route(const HttpRequest& request);
+    void Route(const HttpRequest& request, const HttpListener::Respond& respond);
     HttpReply Register(const HttpRequest& request);
-    HttpReply Coins(const HttpRequest& request);
+    void Coins(const HttpRequest& request, const HttpListener::Respond& respond);
     void TickLoop();
 
     CoinService& service;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -217,17 +218,25 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request.body = message.body();
         request.peer = peer;
         const bool close = !message.keep_alive();
-        if (!listener.Waits(request)) {
-            Write(listener.Reply(request), close);
-            return;
+        // Runs at once when answered on this loop, else goes to it.
+        listener.Owe();
+        HttpListener::Respond respond =
+            [self = this->shared_from_this(), close,
+             answered = std::make_shared<std::atomic<bool>>(false)](HttpReply reply) {
+                if (answered->exchange(true)) {
+                    return;
+                }
+                net::dispatch(self->stream.get_executor(),
+                              [self, close, reply = std::move(reply)]() mutable {
+                                  self->Write(std::move(reply), close);
+                              });
+                self->listener.Paid();
+            };
+        if (listener.Waits(request)) {
+            listener.ServeLater(std::move(request), std::move(respond));
+        } else {
+            listener.Serve(request, respond);
         }
-        listener.ReplyLater(std::move(request),
-                            [self = this->shared_from_this(), close](HttpReply reply) {
-                                net::post(self->stream.get_executor(),
-                                          [self, close, reply = std::move(reply)]() mutable {
-                                              self->Write(std::move(reply), close);
-                                          });
-                            });
     }
 
     void Refuse(int status, const char* message) {
@@ -432,6 +441,10 @@ void HttpListener::Stop() {
     if (!core) {
         return;
     }
+    // A reply owed goes out on a loop, so the loops run until it has.
+    while (owed.load(std::memory_order_acquire) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     for (const auto& loop : core->loops) {
         loop->stop();
     }
@@ -447,18 +460,19 @@ void HttpListener::Stop() {
     serving = false;
 }
 
-void HttpListener::ReplyLater(HttpRequest request, std::function<void(HttpReply)> done) {
-    net::post(core->waiting, [this, request = std::move(request), done = std::move(done)] {
-        done(Reply(request));
+void HttpListener::ServeLater(HttpRequest request, Respond respond) {
+    net::post(core->waiting, [this, request = std::move(request), respond = std::move(respond)] {
+        Serve(request, respond);
     });
 }
 
-HttpReply HttpListener::Reply(const HttpRequest& request) const {
+void HttpListener::Serve(const HttpRequest& request, const Respond& respond) const {
     try {
-        return handler(request);
+        handler(request, respond);
     } catch (...) {
-        // Its message may quote the request, and with it a token.
-        return HttpReply{500, JsonRefusal("internal error"), {}};
+        // Its message may quote the request, and with it a token. A reply
+        // already given stands: a second one is dropped.
+        respond(HttpReply{500, JsonRefusal("internal error"), {}});
     }
 }
 

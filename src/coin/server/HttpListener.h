@@ -59,9 +59,12 @@ struct HttpListenerSettings {
 // request may wait (see MayWait). Every request that got through is answered.
 class HttpListener {
   public:
-    using Handler = std::function<HttpReply(const HttpRequest&)>;
-    // Requests whose handler may wait for long (for a disk, say) run on a
-    // thread of their own, so that they hold up no other connection.
+    // Sends the reply to a request; callable once, from any thread, also
+    // after the handler returned (when the reply waits for a disk, say).
+    using Respond = std::function<void(HttpReply)>;
+    using Handler = std::function<void(const HttpRequest&, Respond)>;
+    // Requests whose handler may block for long run on a thread of their
+    // own, so that they hold up no other connection.
     using MayWait = std::function<bool(const HttpRequest&)>;
 
     static constexpr int Backlog = 4096;
@@ -76,7 +79,8 @@ class HttpListener {
     // raises std::runtime_error when it cannot listen (a port in use says
     // "address already in use").
     int Start();
-    // Stops serving and closes every connection. Safe to call twice.
+    // Stops serving and closes every connection, once every reply the
+    // handler still owes is given. Safe to call twice.
     void Stop();
     bool Serving() const { return serving; }
     std::size_t Connections() const;
@@ -84,11 +88,14 @@ class HttpListener {
     // A connection from peer may open; false when its address or the server is full.
     bool Admit(const std::string& peer);
     void Release(const std::string& peer);
-    // The handler's reply; a 500 when it raised.
-    HttpReply Reply(const HttpRequest& request) const;
+    // Runs the handler; a 500 when it raised before answering.
+    void Serve(const HttpRequest& request, const Respond& respond) const;
     bool Waits(const HttpRequest& request) const { return mayWait && mayWait(request); }
-    // Runs the handler on a waiting thread, then `done` with its reply there.
-    void ReplyLater(HttpRequest request, std::function<void(HttpReply)> done);
+    // Runs the handler on a waiting thread.
+    void ServeLater(HttpRequest request, Respond respond);
+    // Replies the handler was asked for and has not given yet.
+    void Owe() { owed.fetch_add(1, std::memory_order_relaxed); }
+    void Paid() { owed.fetch_sub(1, std::memory_order_release); }
 
     struct Core;
 
@@ -97,6 +104,7 @@ class HttpListener {
     Handler handler;
     MayWait mayWait;
     std::atomic<bool> serving{false};
+    std::atomic<std::size_t> owed{0};
     mutable std::mutex connectionsMutex;
     std::unordered_map<std::string, int> perAddress;
     std::size_t connections = 0;
