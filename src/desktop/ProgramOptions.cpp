@@ -64,6 +64,13 @@ std::string Usage() {
            "  --audio device          sound through SDL2_mixer on the default audio device\n"
            "                          (default); silent when there is none\n"
            "  --audio none            no sound; each sound still takes its time\n"
+           "  --speech-rate N         speech rate for this run, 1 (slowest) to 7 (default:\n"
+           "                          the stored one, else 4); so for volumes from 0 to 100\n"
+           "                          in steps of 10 (0 silences that sound only):\n"
+           "  --volume-speech N       speech\n"
+           "  --volume-voices N       the voice clips of the card table\n"
+           "  --volume-effects N      effects\n"
+           "  --volume-music N        music\n"
            "\n"
            "Relay options:\n"
            "  --clock manual          virtual time from 0, moved only by @advance (default)\n"
@@ -115,9 +122,29 @@ ProgramOptions ParseOptions(const std::vector<std::string>& arguments) {
         }
         return *side;
     };
+    auto level = [&](const SoundControlInfo& info) {
+        const auto chosen = ParseInt32(value(info.Option));
+        if (!chosen || !SoundSettings::Allowed(info.Control, *chosen)) {
+            throw std::invalid_argument(
+                std::string(info.Option) + " takes a whole number from " +
+                std::to_string(info.Lowest) + " to " + std::to_string(info.Highest) +
+                (info.Step > 1 ? " in steps of " + std::to_string(info.Step) : ""));
+        }
+        options.levels[static_cast<std::size_t>(info.Control)] = *chosen;
+    };
+    auto levelOption = [](const std::string& argument) -> const SoundControlInfo* {
+        for (const SoundControlInfo& info : SoundSettings::Controls) {
+            if (argument == info.Option) {
+                return &info;
+            }
+        }
+        return nullptr;
+    };
     for (; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
+        if (const SoundControlInfo* info = levelOption(argument)) {
+            level(*info);
+        } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--host") {
             const std::string& host = value(argument);
@@ -235,7 +262,11 @@ ProgramOptions ParseOptions(const std::vector<std::string>& arguments) {
             refuse({"--coins"}, "--host stdio, or with a server address");
         }
     } else {
-        refuse({"--speech", "--audio"}, "the terminal");
+        std::vector<std::string> frontEndOnly{"--speech", "--audio"};
+        for (const SoundControlInfo& info : SoundSettings::Controls) {
+            frontEndOnly.emplace_back(info.Option);
+        }
+        refuse(frontEndOnly, "the terminal");
         if (!options.enginePath.empty() && options.engine != EngineAnswers::FairyStockfish) {
             throw std::invalid_argument("--engine-path needs --engine fairy-stockfish");
         }

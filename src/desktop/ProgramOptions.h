@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "desktop/host/SoundSettings.h"
 #include "desktop/speech/HostVoice.h"
 #include "platform/shared/FrameClock.h"
 
@@ -49,6 +51,9 @@ struct ProgramOptions {
     // (--audio none: silent, every sound still taking its time).
     SpeechChoice speech = SpeechChoice::SpeechDispatcher;
     bool sound = true;
+    // --speech-rate, --volume-speech, ...: this run's rate and volumes, in
+    // the order of SoundSettings::Controls; none keeps the stored one.
+    std::array<std::optional<int>, SoundSettings::Count> levels;
     bool help = false;
 };
 

@@ -137,6 +137,7 @@ void FillFrontEndSettings(Desktop::FrontEndSettings& settings, const ProgramOpti
     settings.Host.Xiangqi = options.xiangqi;
     settings.Host.XiangqiPosition = PositionText(options);
     settings.Host.Nickname = options.nickname;
+    settings.Host.Sound = options.levels;
     settings.Host.Coins = CoinOptions(options);
     settings.Host.CoinServer = CoinServer(options);
     settings.Host.Engine = EngineSettings(options);

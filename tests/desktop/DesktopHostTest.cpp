@@ -35,7 +35,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         settings.Engine.Path = "/nonexistent/fairy-stockfish";
         voice = std::make_unique<HostVoice>(spoken, SpeechChoice::None);
         host = std::make_unique<DesktopHost>(*voice, services.Clock, services.Settings,
-                                             std::move(settings));
+                                             services.Audio, services.Log, std::move(settings));
         engine = std::make_unique<Platform::Services>(Platform::Services{
             services.Clock, services.Screen, services.Application, services.Settings,
             services.Fonts, services.Audio, services.Assets, services.Services.DataDirectory,
@@ -113,6 +113,41 @@ TEST_F(DesktopHostTest, TheVoiceMenuOpensOnEscAndItsEntriesReachThePausedTable) 
     Key("Return");
     EXPECT_NE(TakeSpoken().find("背景音乐已关闭"), std::string::npos);
     EXPECT_EQ(owned->Settings.GetInt(DoudizhuTable::MusicSetting, 1), 0);
+}
+
+TEST_F(DesktopHostTest, TheVolumesReachTheirOwnSoundsAndAreKept) {
+    Start(false);
+    loop->Advance(0.1);
+    TakeSpoken();
+    Key("Escape");
+    Key("End");
+    Key("Up");
+    Key("Up");
+    EXPECT_EQ(TakeSpoken(), "主菜单，继续\n退出游戏\n联网昵称\n音乐音量100\n");
+    Key("Left");
+    Key("Left");
+    EXPECT_EQ(TakeSpoken(), "音乐音量90\n音乐音量80\n");
+    Key("Up");
+    Key("Up");
+    std::string stepped = "音效音量100\n配音音量100\n";
+    for (int volume = 90; volume >= 0; volume -= 10) {
+        Key("Left");
+        stepped += "配音音量" + std::to_string(volume) + "\n";
+    }
+    // Past the end it stays where it is.
+    Key("Left");
+    EXPECT_EQ(TakeSpoken(), stepped + "配音音量0\n");
+    const Platform::AudioDevice& audio = owned->Audio;
+    EXPECT_EQ(audio.Volume(Platform::SoundGroup::Music), 80);
+    EXPECT_EQ(audio.Volume(Platform::SoundGroup::Voices), 0);
+    EXPECT_EQ(audio.Volume(Platform::SoundGroup::Effects), 100);
+    EXPECT_EQ(owned->Settings.GetInt("sorrel.volume.music", -1), 80);
+    EXPECT_EQ(owned->Settings.GetInt("sorrel.volume.voices", -1), 0);
+    EXPECT_EQ(owned->Settings.GetInt("sorrel.volume.effects", -1), -1);
+    // Enter on one tells how to change it; the menu stays open.
+    Key("Return");
+    EXPECT_EQ(TakeSpoken(), "配音音量0，左右方向键调整。\n");
+    EXPECT_TRUE(host->MenuOpen());
 }
 
 TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {

@@ -50,6 +50,16 @@ TEST(ProgramOptionsTest, EveryOptionIsRead) {
     EXPECT_EQ(options.nickname, std::optional<std::string>("小林"));
 }
 
+TEST(ProgramOptionsTest, TheRateAndVolumesAreForThisRunOnly) {
+    const ProgramOptions options =
+        ParseOptions({"--host", "terminal", "--speech-rate", "7", "--volume-speech", "0",
+                      "--volume-voices", "30", "--volume-effects", "100", "--volume-music", "50"});
+    EXPECT_EQ(options.levels,
+              (std::array<std::optional<int>, SoundSettings::Count>{7, 0, 30, 100, 50}));
+    EXPECT_EQ(ParseOptions({"--host", "terminal"}).levels,
+              (std::array<std::optional<int>, SoundSettings::Count>{}));
+}
+
 TEST(ProgramOptionsTest, APositionFileOpensTheChessTable) {
     const ProgramOptions options =
         ParseOptions({"--host", "stdio", "--position", "/a/end game.txt"});
@@ -91,6 +101,13 @@ TEST(ProgramOptionsTest, BadCommandLinesAreRefused) {
         {"--volume"},
         {"--nickname"},
         {"--nickname", " \u3000"},
+        {"--host", "terminal", "--speech-rate", "0"},
+        {"--host", "terminal", "--speech-rate", "8"},
+        {"--host", "terminal", "--volume-music", "110"},
+        {"--host", "terminal", "--volume-effects", "55"},
+        {"--host", "terminal", "--volume-speech", "-10"},
+        {"--host", "terminal", "--volume-voices", "loud"},
+        {"--host", "stdio", "--volume-music", "50"},
         {"stdio"},
     };
     for (const auto& arguments : cases) {

@@ -25,17 +25,39 @@ PlayerName ChosenName(Platform::Settings& store, const std::optional<std::string
     return name;
 }
 
+// The stored rate and volumes, with the command line's for this run over them.
+SoundSettings ChosenSound(const Platform::Settings& store, Platform::Log& log,
+                          const std::array<std::optional<int>, SoundSettings::Count>& chosen) {
+    SoundSettings sound = SoundSettings::Load(store, log);
+    for (const SoundControlInfo& info : SoundSettings::Controls) {
+        const std::optional<int>& value = chosen[static_cast<std::size_t>(info.Control)];
+        if (value && SoundSettings::Allowed(info.Control, *value)) {
+            sound.Set(info.Control, *value);
+        }
+    }
+    return sound;
+}
+
+const std::string kNotKept = "保存失败，下次启动时不会保留。";
+
 }  // namespace
 
 DesktopHost::DesktopHost(HostVoice& hostVoice, const Platform::Clock& hostClock,
-                         Platform::Settings& store, DesktopHostSettings hostSettings)
+                         Platform::Settings& settingsStore, Platform::AudioDevice& device,
+                         Platform::Log& log, DesktopHostSettings hostSettings)
     : voice(hostVoice),
       clock(hostClock),
+      keptSettings(settingsStore),
+      soundDevice(device),
       settings(std::move(hostSettings)),
-      onlineName(ChosenName(store, settings.Nickname)),
+      sound(ChosenSound(keptSettings, log, settings.Sound)),
+      onlineName(ChosenName(keptSettings, settings.Nickname)),
       coins(settings.Coins, settings.CoinServer, onlineName.Current()),
       engine([this](const std::string& answer) { outbox.push_back(answer); }, settings.Engine) {
     menu.SetNickname(onlineName.Current());
+    menu.SetSound(sound);
+    voice.Tune(sound.Speech());
+    sound.ApplyTo(soundDevice);
 }
 
 std::string DesktopHost::Text(const std::vector<Platform::HostArgument>& arguments) {
@@ -125,7 +147,11 @@ bool DesktopHost::VoiceKey(const Platform::KeyPress& press) {
     if (!key) {
         return false;
     }
-    if (*key == SpeechKey::Faster || *key == SpeechKey::Slower || menu.Editing()) {
+    if (*key == SpeechKey::Faster || *key == SpeechKey::Slower) {
+        StepRate(*key == SpeechKey::Faster ? 1 : -1);
+        return true;
+    }
+    if (menu.Editing()) {
         return false;
     }
     SpeechHistory& history = voice.History();
@@ -154,6 +180,28 @@ bool DesktopHost::VoiceKey(const Platform::KeyPress& press) {
     return true;
 }
 
+void DesktopHost::StepRate(int direction) {
+    std::string sentence;
+    if (sound.Step(SoundControl::Rate, direction)) {
+        menu.SetSound(sound);
+        sentence = Keep(SoundControl::Rate) ? "" : "。" + kNotKept;
+    }
+    voice.Stop();
+    voice.Say(sound.Said(SoundControl::Rate) + sentence, HostVoice::Origin::Host);
+}
+
+bool DesktopHost::Keep(SoundControl changed) {
+    voice.Tune(sound.Speech());
+    sound.ApplyTo(soundDevice);
+    try {
+        keptSettings.SetInt(SoundSettings::Info(changed).Key, sound.Get(changed));
+        keptSettings.Save();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool DesktopHost::MenuText(const std::string& text) {
     if (!menu.IsOpen() || !menu.Editing()) {
         return false;
@@ -170,7 +218,13 @@ void DesktopHost::Tell(const VoiceMenu::Outcome& outcome) {
             coins.SetNickname(onlineName.Current());
         } catch (const std::exception&) {
             coins.SetNickname(*outcome.Nickname);
-            sentence += "保存失败，下次启动时不会保留。";
+            sentence += kNotKept;
+        }
+    }
+    if (outcome.Changed) {
+        sound = menu.Sound();
+        if (!Keep(*outcome.Changed)) {
+            sentence += "。" + kNotKept;
         }
     }
     if (outcome.Interrupt) {

@@ -9,11 +9,14 @@
 #include "desktop/engine/XiangqiEngine.h"
 #include "desktop/host/CoinLink.h"
 #include "desktop/host/PlayerName.h"
+#include "desktop/host/SoundSettings.h"
 #include "desktop/host/VoiceMenu.h"
 #include "desktop/speech/HostVoice.h"
+#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/HostActivity.h"
 #include "platform/Key.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Settings.h"
 
@@ -32,6 +35,9 @@ struct DesktopHostSettings {
     // A coin server instead of the in-process service.
     std::optional<CoinHttpTransportSettings> CoinServer;
     XiangqiEngineSettings Engine;
+    // --speech-rate, --volume-speech, ...: values for this run only, in the
+    // order of SoundSettings::Controls.
+    std::array<std::optional<int>, SoundSettings::Count> Sound;
 };
 
 // The host activity of the desktop program: it speaks and prints the tables'
@@ -45,9 +51,10 @@ class DesktopHost : public Platform::HostActivity {
     // How often the keep-alive is renewed; the window it opens lasts 30 s.
     static constexpr double KeepAliveEvery = 10;
 
-    // The online name is kept in `store` beside the other settings.
+    // The online name, the speech rate and the volumes are kept in `store`;
+    // the volumes of voice clips, effects and music are set on `audio`.
     DesktopHost(HostVoice& voice, const Platform::Clock& clock, Platform::Settings& store,
-                DesktopHostSettings settings);
+                Platform::AudioDevice& audio, Platform::Log& log, DesktopHostSettings settings);
 
     // Throws Platform::HostError for a method the host does not have.
     void Call(const std::string& method,
@@ -78,11 +85,18 @@ class DesktopHost : public Platform::HostActivity {
   private:
     void Deliver(Platform::Scene& scene);
     void Tell(const VoiceMenu::Outcome& outcome);
+    // Applies the rate and volumes and keeps the one changed; false when
+    // the settings file could not be written.
+    bool Keep(SoundControl changed);
+    void StepRate(int direction);
     static std::string Text(const std::vector<Platform::HostArgument>& arguments);
 
     HostVoice& voice;
     const Platform::Clock& clock;
+    Platform::Settings& keptSettings;
+    Platform::AudioDevice& soundDevice;
     DesktopHostSettings settings;
+    SoundSettings sound;
     // Commands waiting for the next safe moment to reach the table.
     std::deque<std::string> outbox;
     PlayerName onlineName;

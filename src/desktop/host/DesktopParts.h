@@ -37,9 +37,9 @@ struct OwnVoice {
 class SpeakingHost : private OwnVoice, public DesktopHost {
   public:
     SpeakingHost(const FrontEndSettings& frontEnd, std::ostream& out, const Platform::Clock& time,
-                 Platform::Settings& store)
+                 Platform::Settings& store, Platform::AudioDevice& audio, Platform::Log& log)
         : OwnVoice{HostVoice(out, frontEnd.Speech, frontEnd.Espeak)},
-          DesktopHost(Voice, time, store, frontEnd.Host) {}
+          DesktopHost(Voice, time, store, audio, log, frontEnd.Host) {}
 };
 
 // What the terminal and the window front ends run the tables with alike:
@@ -53,8 +53,9 @@ struct DesktopParts {
         return OpenDesktopAudio(settings.Sound, clock, log);
     }
     static SpeakingHost MakeHost(const FrontEndSettings& settings, std::ostream& out,
-                                 const Platform::Clock& clock, Platform::Settings& store) {
-        return SpeakingHost(settings, out, clock, store);
+                                 const Platform::Clock& clock, Platform::Settings& store,
+                                 Platform::AudioDevice& audio, Platform::Log& log) {
+        return SpeakingHost(settings, out, clock, store, audio, log);
     }
 };
 

@@ -24,15 +24,25 @@ bool TypesCharacter(std::int32_t key) {
 
 }  // namespace
 
-const std::array<VoiceMenu::Entry, 7> VoiceMenu::Entries{{
+const std::array<VoiceMenu::Entry, 12> VoiceMenu::Entries{{
     {"继续", ""},
     {"操作说明", "help"},
     {"背景音乐", "music"},
     {"音效", "effects"},
     {"切换看牌操作", "visual"},
+    {"语速", "", SoundControl::Rate},
+    {"朗读音量", "", SoundControl::Speech},
+    {"配音音量", "", SoundControl::Voices},
+    {"音效音量", "", SoundControl::Effects},
+    {"音乐音量", "", SoundControl::Music},
     {"联网昵称", NicknameWord},
     {"退出游戏", "exit"},
 }};
+
+std::string VoiceMenu::Label(std::size_t entry) const {
+    const Entry& chosen = Entries[entry];
+    return chosen.Control ? sound.Said(*chosen.Control) : chosen.Label;
+}
 
 std::string VoiceMenu::Show() {
     open = true;
@@ -43,7 +53,15 @@ std::string VoiceMenu::Show() {
 
 VoiceMenu::Outcome VoiceMenu::Move(std::size_t to) {
     index = to;
-    return {Entries[index].Label, true, {}, std::nullopt};
+    return {Label(index), true, {}, std::nullopt};
+}
+
+VoiceMenu::Outcome VoiceMenu::Adjust(SoundControl control, int direction) {
+    if (!sound.Step(control, direction)) {
+        // At the end of its range the value is said as it stays.
+        return {sound.Said(control), true, {}, std::nullopt};
+    }
+    return {sound.Said(control), true, {}, std::nullopt, control};
 }
 
 VoiceMenu::Outcome VoiceMenu::Key(const Platform::KeyPress& press) {
@@ -54,6 +72,10 @@ VoiceMenu::Outcome VoiceMenu::Key(const Platform::KeyPress& press) {
         return EditKey(press);
     }
     const std::size_t count = Entries.size();
+    const std::optional<SoundControl> control = Entries[index].Control;
+    if (control && (press.key == TableKey::Left || press.key == TableKey::Right)) {
+        return Adjust(*control, press.key == TableKey::Right ? 1 : -1);
+    }
     switch (press.key) {
         case TableKey::Up:
         case TableKey::Left:
@@ -68,6 +90,9 @@ VoiceMenu::Outcome VoiceMenu::Key(const Platform::KeyPress& press) {
         case TableKey::Return:
         case TableKey::KeypadEnter: {
             const std::string word = Entries[index].Word;
+            if (control) {
+                return {Label(index) + "，左右方向键调整。", true, {}, std::nullopt};
+            }
             if (word == NicknameWord) {
                 editing = true;
                 draft.clear();
@@ -98,7 +123,7 @@ VoiceMenu::Outcome VoiceMenu::Key(const Platform::KeyPress& press) {
             break;
     }
     // Any other key says where the menu stands.
-    return {Entries[index].Label, true, {}, std::nullopt};
+    return {Label(index), true, {}, std::nullopt};
 }
 
 VoiceMenu::Outcome VoiceMenu::EditKey(const Platform::KeyPress& press) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/host/SoundSettings.h"
 #include "platform/Key.h"
 
 namespace SorrelDesktop::Desktop {
@@ -15,26 +16,30 @@ namespace SorrelDesktop::Desktop {
 // and "menu"; so closing sends "resume", and an entry sends "resume" and then
 // its word. Leaving resumes too, so the table can ask before a running round
 // is given up. The online name is the host's own: its entry is edited here
-// and never reaches the table.
+// and never reaches the table. So are the speech rate and the volumes: left
+// and right change the one under the cursor.
 class VoiceMenu {
   public:
     struct Entry {
         const char* Label;
         // The word sent after "resume"; none for 继续, which only resumes.
         const char* Word;
+        // The host's setting the entry changes, instead of a word.
+        std::optional<SoundControl> Control = std::nullopt;
     };
-    static const std::array<Entry, 7> Entries;
+    static const std::array<Entry, 12> Entries;
     // The word of the entry that edits the online name.
     static constexpr const char* NicknameWord = "nickname";
 
     // What a key does: the sentence to speak (none when empty), whether what
     // is speaking is cut off first, the command words for the table, and a
-    // new online name to keep.
+    // new online name to keep, and which of the host's settings changed.
     struct Outcome {
         std::string Sentence;
         bool Interrupt = false;
         std::vector<std::string> Words;
         std::optional<std::string> Nickname;
+        std::optional<SoundControl> Changed = std::nullopt;
     };
 
     bool IsOpen() const { return open; }
@@ -42,6 +47,9 @@ class VoiceMenu {
     std::size_t Index() const { return index; }
     // The online name the editing starts from.
     void SetNickname(const std::string& name) { nickname = name; }
+    // The rate and volumes the entries start from and change.
+    void SetSound(const SoundSettings& settings) { sound = settings; }
+    const SoundSettings& Sound() const { return sound; }
 
     // Opens on the first entry; the sentence that says so.
     std::string Show();
@@ -52,6 +60,8 @@ class VoiceMenu {
 
   private:
     Outcome Move(std::size_t to);
+    Outcome Adjust(SoundControl control, int direction);
+    std::string Label(std::size_t entry) const;
     Outcome EditKey(const Platform::KeyPress& press);
 
     bool open = false;
@@ -59,6 +69,7 @@ class VoiceMenu {
     std::size_t index = 0;
     std::string nickname;
     std::string draft;
+    SoundSettings sound;
 };
 
 }  // namespace SorrelDesktop::Desktop

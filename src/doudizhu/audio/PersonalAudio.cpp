@@ -52,10 +52,10 @@ const std::vector<std::string>& PersonalAudio::AllIds() {
 PersonalAudio::PersonalAudio(Platform::AudioDevice& device, Platform::AssetStore& archives,
                              Platform::HostActivity& activity,
                              std::function<void(const std::string&)> onError)
-    : music(device.CreateChannel(Platform::Playback::Loop)),
-      effect(device.CreateChannel(Platform::Playback::Once)),
-      voice(device.CreateChannel(Platform::Playback::Once)),
-      sequenceEffect(device.CreateChannel(Platform::Playback::Once)),
+    : music(device.CreateChannel(Platform::Playback::Loop, Platform::SoundGroup::Music)),
+      effect(device.CreateChannel(Platform::Playback::Once, Platform::SoundGroup::Effects)),
+      voice(device.CreateChannel(Platform::Playback::Once, Platform::SoundGroup::Voices)),
+      sequenceEffect(device.CreateChannel(Platform::Playback::Once, Platform::SoundGroup::Effects)),
       timeline(
           [this](const AudioCue& cue) {
               if (IsResult(cue.Effect)) {

@@ -109,7 +109,11 @@ void DoudizhuTable::OnCreate() {
         table->Sequence = [&audio](const std::vector<AudioCue>& cues) { audio.Sequence(cues); };
         table->AudioBusy = [&audio] { return audio.AudioBusy(); };
         const Platform::AudioDevice& device = services.Audio;
-        table->VoicesUnheard = [&audio, &device] { return !audio.Ready() || !device.Heard(); };
+        // Voice clips turned down to nothing are not heard either.
+        table->VoicesUnheard = [&audio, &device] {
+            return !audio.Ready() || !device.Heard() ||
+                   device.Volume(Platform::SoundGroup::Voices) == 0;
+        };
         StartRoutine(audio.Prepare());
     } catch (const std::exception&) {
         audioError = kResourcesFailed;

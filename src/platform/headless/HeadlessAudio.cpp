@@ -7,7 +7,7 @@
 
 namespace SorrelDesktop::Platform::Headless {
 
-std::unique_ptr<AudioChannel> HeadlessAudio::CreateChannel(Playback playback) {
+std::unique_ptr<AudioChannel> HeadlessAudio::CreateChannel(Playback playback, SoundGroup) {
     return std::make_unique<HeadlessAudioChannel>(clock, playback == Playback::Loop);
 }
 

@@ -16,7 +16,7 @@ class HeadlessAudio : public AudioDevice {
   public:
     explicit HeadlessAudio(const Clock& time, bool heard = true) : clock(time), audible(heard) {}
 
-    std::unique_ptr<AudioChannel> CreateChannel(Playback playback) override;
+    std::unique_ptr<AudioChannel> CreateChannel(Playback playback, SoundGroup group) override;
     std::shared_ptr<AudioClip> CreateClip(std::string name, int channels, int rate,
                                           std::vector<float> samples) override;
     bool Heard() const override { return audible; }

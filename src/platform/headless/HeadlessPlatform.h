@@ -49,7 +49,7 @@ struct HeadlessParts {
         return HeadlessFonts(tasks, options.fontResources);
     }
     static PrintingHostActivity MakeHost(const Options& options, std::ostream& out, const Clock&,
-                                         Platform::Settings&) {
+                                         Platform::Settings&, AudioDevice&, Log&) {
         return PrintingHostActivity(out, options.host);
     }
 };

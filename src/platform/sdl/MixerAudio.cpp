@@ -7,8 +7,13 @@
 
 namespace SorrelDesktop::Platform::Sdl {
 
-std::unique_ptr<AudioChannel> MixerAudio::CreateChannel(Playback playback) {
-    return std::make_unique<MixerAudioChannel>(session, playback == Playback::Loop);
+std::unique_ptr<AudioChannel> MixerAudio::CreateChannel(Playback playback, SoundGroup group) {
+    return std::make_unique<MixerAudioChannel>(session, playback == Playback::Loop, group);
+}
+
+void MixerAudio::SetVolume(SoundGroup group, int percent) {
+    AudioDevice::SetVolume(group, percent);
+    session->SetVolume(group, Volume(group));
 }
 
 std::shared_ptr<AudioClip> MixerAudio::CreateClip(std::string name, int channels, int rate,

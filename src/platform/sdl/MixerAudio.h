@@ -15,10 +15,11 @@ class MixerAudio : public AudioDevice {
     // Opens the device; throws AudioUnavailable when there is none.
     MixerAudio() : session(std::make_shared<MixerSession>()) {}
 
-    std::unique_ptr<AudioChannel> CreateChannel(Playback playback) override;
+    std::unique_ptr<AudioChannel> CreateChannel(Playback playback, SoundGroup group) override;
     std::shared_ptr<AudioClip> CreateClip(std::string name, int channels, int rate,
                                           std::vector<float> samples) override;
     bool Heard() const override { return true; }
+    void SetVolume(SoundGroup group, int percent) override;
 
   private:
     std::shared_ptr<MixerSession> session;

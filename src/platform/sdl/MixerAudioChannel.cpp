@@ -7,8 +7,9 @@
 
 namespace SorrelDesktop::Platform::Sdl {
 
-MixerAudioChannel::MixerAudioChannel(std::shared_ptr<MixerSession> device, bool looping)
-    : session(std::move(device)), loop(looping) {}
+MixerAudioChannel::MixerAudioChannel(std::shared_ptr<MixerSession> device, bool looping,
+                                     SoundGroup sounds)
+    : session(std::move(device)), loop(looping), group(sounds) {}
 
 MixerAudioChannel::~MixerAudioChannel() {
     Stop();
@@ -20,7 +21,7 @@ MixerSession::Voice MixerAudioChannel::Start(const std::shared_ptr<AudioClip>& s
     if (mixed == nullptr || mixed->Chunk() == nullptr) {
         return {};
     }
-    return session->Play(mixed->Chunk(), repeat);
+    return session->Play(mixed->Chunk(), repeat, group);
 }
 
 void MixerAudioChannel::SetClip(std::shared_ptr<AudioClip> newClip) {

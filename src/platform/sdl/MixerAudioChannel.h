@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/AudioChannel.h"
+#include "platform/AudioDevice.h"
 #include "platform/sdl/MixerSession.h"
 
 namespace SorrelDesktop::Platform::Sdl {
@@ -12,7 +13,7 @@ namespace SorrelDesktop::Platform::Sdl {
 // and one for each one-shot still sounding.
 class MixerAudioChannel : public AudioChannel {
   public:
-    MixerAudioChannel(std::shared_ptr<MixerSession> device, bool looping);
+    MixerAudioChannel(std::shared_ptr<MixerSession> device, bool looping, SoundGroup sounds);
     ~MixerAudioChannel() override;
     MixerAudioChannel(const MixerAudioChannel&) = delete;
     MixerAudioChannel& operator=(const MixerAudioChannel&) = delete;
@@ -35,6 +36,7 @@ class MixerAudioChannel : public AudioChannel {
 
     std::shared_ptr<MixerSession> session;
     const bool loop;
+    const SoundGroup group;
     std::shared_ptr<AudioClip> clip;
     MixerSession::Voice own;
     std::vector<Sound> oneShots;

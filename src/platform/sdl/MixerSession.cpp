@@ -32,6 +32,7 @@ MixerSession::MixerSession() {
     Mix_QuerySpec(&format.Rate, &sample, &format.Channels);
     format.Sample = sample;
     owners.assign(static_cast<std::size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    groups.assign(owners.size(), SoundGroup::Effects);
 }
 
 MixerSession::~MixerSession() {
@@ -51,20 +52,36 @@ int MixerSession::FreeChannel() {
         return -1;
     }
     owners.resize(static_cast<std::size_t>(Mix_AllocateChannels(count * 2)), 0);
+    groups.resize(owners.size(), SoundGroup::Effects);
     return static_cast<int>(owners.size()) > count ? count : -1;
 }
 
-MixerSession::Voice MixerSession::Play(Mix_Chunk* chunk, bool loop) {
+int MixerSession::MixerVolume(SoundGroup group) const {
+    return volumes[static_cast<std::size_t>(group)] * MIX_MAX_VOLUME / AudioDevice::FullVolume;
+}
+
+MixerSession::Voice MixerSession::Play(Mix_Chunk* chunk, bool loop, SoundGroup group) {
     const int channel = chunk != nullptr ? FreeChannel() : -1;
     if (channel < 0) {
         return {};
     }
-    // Mix_Volume and panning stay at their defaults: full volume, centred.
+    // Panning stays at its default: centred.
+    Mix_Volume(channel, MixerVolume(group));
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
         return {};
     }
     owners[static_cast<std::size_t>(channel)] = ++serial;
+    groups[static_cast<std::size_t>(channel)] = group;
     return {channel, serial};
+}
+
+void MixerSession::SetVolume(SoundGroup group, int percent) {
+    volumes[static_cast<std::size_t>(group)] = percent;
+    for (std::size_t channel = 0; channel < groups.size(); ++channel) {
+        if (groups[channel] == group) {
+            Mix_Volume(static_cast<int>(channel), MixerVolume(group));
+        }
+    }
 }
 
 bool MixerSession::Sounding(const Voice& voice) const {

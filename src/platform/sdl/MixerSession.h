@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/AudioDevice.h"
 
 struct Mix_Chunk;
 
@@ -42,16 +45,22 @@ class MixerSession {
 
     // Plays the chunk on a free mixer channel, once or forever; an empty
     // voice when it cannot.
-    Voice Play(Mix_Chunk* chunk, bool loop);
+    Voice Play(Mix_Chunk* chunk, bool loop, SoundGroup group);
+    // The group's volume (0 to 100) for its sounds playing and to come.
+    void SetVolume(SoundGroup group, int percent);
     bool Sounding(const Voice& voice) const;
     void Halt(const Voice& voice);
 
   private:
     int FreeChannel();
+    int MixerVolume(SoundGroup group) const;
 
     Format format;
-    // Which sound each mixer channel was last given.
+    // Which sound each mixer channel was last given, and of which group.
     std::vector<std::uint64_t> owners;
+    std::vector<SoundGroup> groups;
+    std::array<int, 3> volumes{AudioDevice::FullVolume, AudioDevice::FullVolume,
+                               AudioDevice::FullVolume};
     std::uint64_t serial = 0;
 };
 

@@ -34,7 +34,7 @@ struct PlatformOptions {
 // scene last, whose destruction steps still reach every service. `Parts`
 // gives what differs between front ends: its `Options` (a PlatformOptions),
 // the types of `Audio`, `Screen`, `Fonts`, `Host` and `Keyboard`, and how the
-// first four are made.
+// first four are made (the host with the settings, the sound and the log).
 template <typename Parts>
 class PlatformAssembly {
   public:
@@ -49,7 +49,7 @@ class PlatformAssembly {
           Settings(options.settingsFile, Log),
           Fonts(Parts::MakeFonts(options, Tasks)),
           Assets(Device(), Tasks),
-          Host(Parts::MakeHost(options, out, Clock, Settings)),
+          Host(Parts::MakeHost(options, out, Clock, Settings, Device(), Log)),
           Services{.Clock = Clock,
                    .Screen = Screen,
                    .Application = Application,

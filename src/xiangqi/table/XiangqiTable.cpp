@@ -154,8 +154,9 @@ void XiangqiTable::OnCreate() {
     services.Application.SetTouchesAsMouse(false);
 
     // The audio device is the listener; the cues share one channel.
-    source = services.Audio.CreateChannel(Platform::Playback::Once);
-    toneSource = services.Audio.CreateChannel(Platform::Playback::Once);
+    source = services.Audio.CreateChannel(Platform::Playback::Once, Platform::SoundGroup::Effects);
+    toneSource =
+        services.Audio.CreateChannel(Platform::Playback::Once, Platform::SoundGroup::Effects);
     OwnerScene()
         .CreateObject("XiangqiCamera")
         .Add<Platform::Camera>(Platform::Color{0.08f, 0.12f, 0.12f, 1.0f});

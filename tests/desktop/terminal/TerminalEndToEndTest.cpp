@@ -177,6 +177,79 @@ TEST_F(TerminalEndToEndTest, TheSpeechHistoryIsSteppedRepeatedAndPrintedWithoutT
         << printed;
 }
 
+TEST_F(TerminalEndToEndTest, TheSpeechRateIsKeptForTheNextRunAndTheCommandLineSetsItForOne) {
+    const std::string kRateEntry = Times(kDown, 5);
+    const std::string kCtrlAltUp = "\x1b[1;7A";
+    auto settingsFile = [this] {
+        std::ifstream in(directory.Path() / "data" / "settings.conf");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto leave = [](TerminalSession& sorrel) {
+        sorrel.Type(kEsc);
+        ASSERT_TRUE(sorrel.WaitFor("请选择对战方式。")) << sorrel.Output();
+        sorrel.Type(kBackspace);
+        EXPECT_EQ(sorrel.Wait(), 0);
+    };
+    {
+        auto sorrel = Start();
+        ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
+        sorrel->Type(kEsc);
+        ASSERT_TRUE(sorrel->WaitFor("主菜单，继续\n")) << sorrel->Output();
+        sorrel->Type(kRateEntry);
+        ASSERT_TRUE(sorrel->WaitFor("语速4\n")) << sorrel->Output();
+        sorrel->Type(kRight);
+        ASSERT_TRUE(sorrel->WaitFor("语速5\n")) << sorrel->Output();
+        // Ctrl+Alt+Up and Down work in the menu as at the tables.
+        sorrel->Type(kCtrlAltUp);
+        ASSERT_TRUE(sorrel->WaitFor("语速6\n")) << sorrel->Output();
+        leave(*sorrel);
+    }
+    EXPECT_NE(settingsFile().find("sorrel.speech.rate=6\n"), std::string::npos) << settingsFile();
+    {
+        auto sorrel = Start({"--speech-rate", "2"});
+        ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
+        sorrel->Type(kEsc);
+        ASSERT_TRUE(sorrel->WaitFor("主菜单，继续\n")) << sorrel->Output();
+        sorrel->Type(kRateEntry);
+        ASSERT_TRUE(sorrel->WaitFor("语速2\n")) << sorrel->Output();
+        leave(*sorrel);
+    }
+    EXPECT_NE(settingsFile().find("sorrel.speech.rate=6\n"), std::string::npos) << settingsFile();
+    {
+        auto sorrel = Start();
+        ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
+        sorrel->Type(kCtrlAltUp);
+        ASSERT_TRUE(sorrel->WaitFor("语速7\n")) << sorrel->Output();
+        sorrel->Type(kCtrlAltUp);
+        ASSERT_TRUE(sorrel->WaitFor("语速7\n")) << sorrel->Output();
+        // The table did not take the keys.
+        sorrel->Type(kDown);
+        ASSERT_TRUE(sorrel->WaitFor("联网对战。\n")) << sorrel->Output();
+        sorrel->Type(kBackspace);
+        EXPECT_EQ(sorrel->Wait(), 0);
+    }
+}
+
+TEST_F(TerminalEndToEndTest, BadStoredValuesKeepTheirDefaultsAndTheOtherSettings) {
+    std::filesystem::create_directories(directory.Path() / "data");
+    std::ofstream(directory.Path() / "data" / "settings.conf")
+        << "sorrel.speech.rate=99\nsorrel.volume.music=loud\nsorrel.online.nickname=小林\n";
+    auto sorrel = Start();
+    ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
+    sorrel->Type(kEsc);
+    ASSERT_TRUE(sorrel->WaitFor("主菜单，继续\n")) << sorrel->Output();
+    sorrel->Type(Times(kDown, 5));
+    ASSERT_TRUE(sorrel->WaitFor("语速4\n")) << sorrel->Output();
+    sorrel->Type(Times(kDown, 4));
+    ASSERT_TRUE(sorrel->WaitFor("音乐音量100\n")) << sorrel->Output();
+    sorrel->Type(kDown + kEnter);
+    ASSERT_TRUE(sorrel->WaitFor("联网昵称，现在是小林。")) << sorrel->Output();
+    // One warning in the log, nothing at the table.
+    EXPECT_EQ(Count(sorrel->Output(), "sorrel.speech.rate, sorrel.volume.music; their defaults"),
+              1u)
+        << sorrel->Output();
+}
+
 TEST_F(TerminalEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResult) {
     auto sorrel = Start();
     ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();

@@ -98,7 +98,8 @@ class FakeDevice : public Platform::AudioDevice {
   public:
     explicit FakeDevice(const FakeClock& time) : clock(time) {}
 
-    std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback playback) override {
+    std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback playback,
+                                                          Platform::SoundGroup) override {
         static const char* const names[] = {"music", "effect", "voice", "sequenceEffect"};
         const std::string name = names[created++ % 4];
         return std::make_unique<FakeChannel>(name, playback == Platform::Playback::Loop, clock,

@@ -348,7 +348,8 @@ TEST_F(DoudizhuTableTest, TheFontFallsBackToSystemFontsWhenTheResourceIsMissing)
 // A sound output that cannot make channels.
 class BrokenAudio : public Platform::AudioDevice {
   public:
-    std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback) override {
+    std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback,
+                                                          Platform::SoundGroup) override {
         throw std::runtime_error("no sound device");
     }
     bool Heard() const override { return false; }

@@ -27,7 +27,7 @@ class HeadlessAudioTest : public ::testing::Test {
 };
 
 TEST_F(HeadlessAudioTest, AClipPlaysForItsRealDurationOnTheClock) {
-    const auto channel = audio.CreateChannel(Playback::Once);
+    const auto channel = audio.CreateChannel(Playback::Once, SoundGroup::Effects);
     channel->SetClip(Clip(0.5));
     At(1.0);
     channel->Play();
@@ -43,7 +43,7 @@ TEST_F(HeadlessAudioTest, AClipPlaysForItsRealDurationOnTheClock) {
 }
 
 TEST_F(HeadlessAudioTest, ALoopingChannelPlaysUntilStopped) {
-    const auto channel = audio.CreateChannel(Playback::Loop);
+    const auto channel = audio.CreateChannel(Playback::Loop, SoundGroup::Music);
     channel->SetClip(Clip(0.5));
     channel->Play();
     At(100);
@@ -53,7 +53,7 @@ TEST_F(HeadlessAudioTest, ALoopingChannelPlaysUntilStopped) {
 }
 
 TEST_F(HeadlessAudioTest, OneShotsOverlapUntilTheLastEnds) {
-    const auto channel = audio.CreateChannel(Playback::Once);
+    const auto channel = audio.CreateChannel(Playback::Once, SoundGroup::Effects);
     channel->PlayOneShot(Clip(0.5));
     At(0.3);
     channel->PlayOneShot(Clip(0.5));
@@ -68,7 +68,7 @@ TEST_F(HeadlessAudioTest, OneShotsOverlapUntilTheLastEnds) {
 }
 
 TEST_F(HeadlessAudioTest, NothingSoundsWithoutAClipOrItsData) {
-    const auto channel = audio.CreateChannel(Playback::Once);
+    const auto channel = audio.CreateChannel(Playback::Once, SoundGroup::Effects);
     channel->Play();
     EXPECT_FALSE(channel->IsPlaying());
 

@@ -1,5 +1,6 @@
 #include "platform/sdl/MixerAudio.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,7 +59,7 @@ TEST_F(MixerAudioTest, AClipKeepsItsOwnLengthAndRateAndPlaysForAboutThatLong) {
     EXPECT_DOUBLE_EQ(clip->Duration(), 0.3);
     EXPECT_EQ(clip->Data(), ClipData::Loaded);
 
-    const auto channel = audio->CreateChannel(Playback::Once);
+    const auto channel = audio->CreateChannel(Playback::Once, SoundGroup::Effects);
     EXPECT_FALSE(channel->IsPlaying());
     channel->SetClip(clip);
     channel->Play();
@@ -69,7 +70,7 @@ TEST_F(MixerAudioTest, AClipKeepsItsOwnLengthAndRateAndPlaysForAboutThatLong) {
 }
 
 TEST_F(MixerAudioTest, StopSilencesTheClipAndEveryOneShotAtOnce) {
-    const auto channel = audio->CreateChannel(Playback::Once);
+    const auto channel = audio->CreateChannel(Playback::Once, SoundGroup::Effects);
     channel->SetClip(Tone(5));
     channel->Play();
     // More one-shots than the mixer starts with channels for.
@@ -87,7 +88,7 @@ TEST_F(MixerAudioTest, StopSilencesTheClipAndEveryOneShotAtOnce) {
 }
 
 TEST_F(MixerAudioTest, ALoopingChannelPlaysOnPastItsClip) {
-    const auto music = audio->CreateChannel(Playback::Loop);
+    const auto music = audio->CreateChannel(Playback::Loop, SoundGroup::Music);
     music->SetClip(Tone(0.1));
     music->Play();
     std::this_thread::sleep_for(400ms);
@@ -98,8 +99,8 @@ TEST_F(MixerAudioTest, ALoopingChannelPlaysOnPastItsClip) {
 }
 
 TEST_F(MixerAudioTest, ChannelsDoNotTakeEachOthersSounds) {
-    const auto first = audio->CreateChannel(Playback::Once);
-    const auto second = audio->CreateChannel(Playback::Once);
+    const auto first = audio->CreateChannel(Playback::Once, SoundGroup::Effects);
+    const auto second = audio->CreateChannel(Playback::Once, SoundGroup::Effects);
     first->PlayOneShot(Tone(0.05));
     EXPECT_LT(PlayingFor(*first, 3s), 2.5);
     // The mixer channel the first sound used is free again and goes to the second.
@@ -108,9 +109,39 @@ TEST_F(MixerAudioTest, ChannelsDoNotTakeEachOthersSounds) {
     EXPECT_TRUE(second->IsPlaying());
 }
 
+// The mixer's volume (0 to 128) of each mixer channel now sounding, in channel order.
+std::vector<int> SoundingVolumes() {
+    std::vector<int> volumes;
+    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel) {
+        if (Mix_Playing(channel) != 0) {
+            volumes.push_back(Mix_Volume(channel, -1));
+        }
+    }
+    return volumes;
+}
+
+TEST_F(MixerAudioTest, EachGroupsVolumeReachesOnlyItsOwnSounds) {
+    const auto voices = audio->CreateChannel(Playback::Once, SoundGroup::Voices);
+    const auto effects = audio->CreateChannel(Playback::Once, SoundGroup::Effects);
+    const auto music = audio->CreateChannel(Playback::Loop, SoundGroup::Music);
+    audio->SetVolume(SoundGroup::Voices, 50);
+    voices->PlayOneShot(Tone(5));
+    effects->PlayOneShot(Tone(5));
+    music->SetClip(Tone(5));
+    music->Play();
+    EXPECT_EQ(SoundingVolumes(), (std::vector<int>{64, 128, 128}));
+
+    // Sounds already playing follow; 0 silences the music without stopping it.
+    audio->SetVolume(SoundGroup::Effects, 30);
+    audio->SetVolume(SoundGroup::Music, 0);
+    EXPECT_EQ(SoundingVolumes(), (std::vector<int>{64, 38, 0}));
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(audio->Volume(SoundGroup::Music), 0);
+}
+
 TEST_F(MixerAudioTest, UnloadingAClipStopsItAndLeavesNothingToPlay) {
     const auto clip = Tone(5);
-    const auto channel = audio->CreateChannel(Playback::Once);
+    const auto channel = audio->CreateChannel(Playback::Once, SoundGroup::Effects);
     channel->SetClip(clip);
     channel->Play();
     clip->UnloadData();

@@ -68,9 +68,10 @@ class RecordingAudio : public Platform::AudioDevice {
   public:
     explicit RecordingAudio(const Platform::Clock& time) : clock(time), inner(time) {}
 
-    std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback playback) override {
+    std::unique_ptr<Platform::AudioChannel> CreateChannel(Platform::Playback playback,
+                                                          Platform::SoundGroup group) override {
         const bool cues = made++ == 0;
-        return std::make_unique<RecordingChannel>(inner.CreateChannel(playback), clock,
+        return std::make_unique<RecordingChannel>(inner.CreateChannel(playback, group), clock,
                                                   cues ? Plays : Tones, cues ? Stops : ToneStops);
     }
     std::shared_ptr<Platform::AudioClip> CreateClip(std::string name, int channels, int rate,
