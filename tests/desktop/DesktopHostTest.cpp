@@ -123,7 +123,8 @@ TEST_F(DesktopHostTest, TheVolumesReachTheirOwnSoundsAndAreKept) {
     Key("End");
     Key("Up");
     Key("Up");
-    EXPECT_EQ(TakeSpoken(), "主菜单，继续\n退出游戏\n联网昵称\n音乐音量100\n");
+    Key("Up");
+    EXPECT_EQ(TakeSpoken(), "主菜单，继续\n退出游戏\n联网昵称\n简洁播报\n音乐音量100\n");
     Key("Left");
     Key("Left");
     EXPECT_EQ(TakeSpoken(), "音乐音量90\n音乐音量80\n");
@@ -148,6 +149,19 @@ TEST_F(DesktopHostTest, TheVolumesReachTheirOwnSoundsAndAreKept) {
     Key("Return");
     EXPECT_EQ(TakeSpoken(), "配音音量0，左右方向键调整。\n");
     EXPECT_TRUE(host->MenuOpen());
+}
+
+TEST_F(DesktopHostTest, BriefWordingFromTheMenuIsKeptForTheNextStart) {
+    Start(false);
+    loop->Advance(0.1);
+    Key("Escape");
+    Key("End");
+    Key("Up");
+    Key("Up");
+    TakeSpoken();
+    Key("Return");
+    EXPECT_NE(TakeSpoken().find("简洁播报已开启"), std::string::npos);
+    EXPECT_EQ(owned->Settings.GetInt(DoudizhuTable::BriefWordingSetting, 0), 1);
 }
 
 TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {

@@ -24,7 +24,7 @@ bool TypesCharacter(std::int32_t key) {
 
 }  // namespace
 
-const std::array<VoiceMenu::Entry, 12> VoiceMenu::Entries{{
+const std::array<VoiceMenu::Entry, 13> VoiceMenu::Entries{{
     {"继续", ""},
     {"操作说明", "help"},
     {"背景音乐", "music"},
@@ -35,6 +35,7 @@ const std::array<VoiceMenu::Entry, 12> VoiceMenu::Entries{{
     {"配音音量", "", SoundControl::Voices},
     {"音效音量", "", SoundControl::Effects},
     {"音乐音量", "", SoundControl::Music},
+    {"简洁播报", "brief"},
     {"联网昵称", NicknameWord},
     {"退出游戏", "exit"},
 }};

@@ -1,6 +1,9 @@
 #include "doudizhu/controller/ActionSentences.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace SorrelDesktop {
 
@@ -15,6 +18,78 @@ std::string Played(const DoudizhuGame::Action& action) {
                                                      : action.move->describe();
 }
 
+// What is told of one seat's action, one row per kind of event: its full
+// form and, for the other seats' plays and passes, its brief one (none: the
+// full form serves). {who} is the seat with its player's name, {seat} the
+// seat alone, {cards} what was played (the bottom cards for the landlord),
+// {bid} the bid, {rule} and {times} the round's new multiplier, {left} how
+// many cards the seat has left.
+enum class Told {
+    Bid,
+    Redeal,
+    Double,
+    NoDouble,
+    Pass,
+    Play,
+    MultiplyingPlay,
+    CardsLeft,
+    UnreadablePlay,
+    Landlord
+};
+
+struct Wordings {
+    Told Event;
+    const char* Full;
+    const char* Brief;
+};
+
+constexpr Wordings kWordings[] = {
+    {Told::Bid, "{who}{bid}。", nullptr},
+    {Told::Redeal, "本轮无人抢地主，重新发牌。", nullptr},
+    {Told::Double, "{who}加倍。", nullptr},
+    {Told::NoDouble, "{who}不加倍。", nullptr},
+    {Told::Pass, "{seat}不要。", "{seat}不要。"},
+    {Told::Play, "{who}打出{cards}。", "{seat}，{cards}。"},
+    {Told::MultiplyingPlay, "{who}打出{cards}，{rule}{times}倍。", "{seat}，{cards}，{times}倍。"},
+    {Told::CardsLeft, "{seat}只剩{left}张牌。", "{seat}剩{left}张。"},
+    {Told::UnreadablePlay, "{who}出牌。", nullptr},
+    {Told::Landlord, "{who}是地主，底牌：{cards}。", nullptr},
+};
+
+struct Fields {
+    std::string Who;
+    std::string Seat;
+    std::string Cards;
+    std::string Bid;
+    std::string Rule;
+    std::string Times;
+    std::string Left;
+};
+
+std::string Say(Told event, const Fields& fields, bool brief) {
+    const Wordings& row = *std::find_if(std::begin(kWordings), std::end(kWordings),
+                                        [event](const Wordings& w) { return w.Event == event; });
+    const std::string_view pattern = brief && row.Brief != nullptr ? row.Brief : row.Full;
+    const std::pair<std::string_view, const std::string*> values[] = {
+        {"{who}", &fields.Who},   {"{seat}", &fields.Seat}, {"{cards}", &fields.Cards},
+        {"{bid}", &fields.Bid},   {"{rule}", &fields.Rule}, {"{times}", &fields.Times},
+        {"{left}", &fields.Left},
+    };
+    std::string text;
+    for (std::size_t at = 0; at < pattern.size();) {
+        const auto field = std::find_if(std::begin(values), std::end(values), [&](const auto& v) {
+            return pattern.substr(at, v.first.size()) == v.first;
+        });
+        if (field != std::end(values)) {
+            text += *field->second;
+            at += field->first.size();
+        } else {
+            text += pattern[at++];
+        }
+    }
+    return text;
+}
+
 bool Multiplies(const DoudizhuGame::Action& action) {
     return action.move &&
            (action.move->type == DoudizhuGame::BOMB || action.move->type == DoudizhuGame::ROCKET);
@@ -23,41 +98,51 @@ bool Multiplies(const DoudizhuGame::Action& action) {
 }  // namespace
 
 std::vector<ActionSentences::Line> ActionSentences::Of(const DoudizhuGame& game,
-                                                       const DoudizhuGame::Action& action) {
+                                                       const DoudizhuGame::Action& action,
+                                                       Wording wording) {
     std::vector<Line> lines;
     const int seat = action.player;
     const std::string name = seat >= 0 && seat <= 2 ? game.name(seat) : std::string();
+    Fields fields;
+    fields.Who = name;
+    fields.Seat = DoudizhuGame::seat(seat);
+    const bool brief = wording == Wording::Brief && seat != 0;
+    auto tell = [&](Told event, bool voiced) {
+        lines.push_back({Say(event, fields, brief), voiced});
+    };
     if (name.empty()) {
         // No seat acted: only what the round itself did is told.
     } else if (action.kind == "bid") {
-        lines.push_back({name + DoudizhuGame::bidLabel(action.value) + "。", true});
+        fields.Bid = DoudizhuGame::bidLabel(action.value);
+        tell(Told::Bid, true);
         if (action.redeal) {
-            lines.push_back({"本轮无人抢地主，重新发牌。", false});
+            tell(Told::Redeal, false);
         }
     } else if (action.kind == "double") {
-        lines.push_back({name + (action.value != 0 ? "加倍。" : "不加倍。"), true});
+        tell(action.value != 0 ? Told::Double : Told::NoDouble, true);
     } else if (action.kind == "pass") {
-        lines.push_back({DoudizhuGame::seat(seat) + "不要。", true});
+        tell(Told::Pass, true);
     } else if (action.kind == "play" && !action.move && !DoudizhuGame::validCards(action.cards)) {
         // Cards no round can hold: no clip, and nothing to name but the seat.
-        lines.push_back({name + "出牌。", false});
+        tell(Told::UnreadablePlay, false);
     } else if (action.kind == "play") {
-        std::string text = name + "打出" + Played(action);
+        fields.Cards = Played(action);
         if (Multiplies(action)) {
-            text += std::string(game.rulesVersion == 2 ? "，公共倍率" : "，本局") +
-                    std::to_string(game.multiplier()) + "倍";
+            fields.Rule = game.rulesVersion == 2 ? "公共倍率" : "本局";
+            fields.Times = std::to_string(game.multiplier());
+            tell(Told::MultiplyingPlay, false);
+        } else {
+            tell(Told::Play, true);
         }
-        lines.push_back({text + "。", !Multiplies(action)});
         if (action.left == 1 || action.left == 2) {
-            lines.push_back(
-                {DoudizhuGame::seat(seat) + (action.left == 1 ? "只剩一张牌。" : "只剩两张牌。"),
-                 true});
+            fields.Left = action.left == 1 ? "一" : "两";
+            tell(Told::CardsLeft, true);
         }
     }
     if (action.landlordChosen && action.landlord >= 0 && action.landlord <= 2) {
-        lines.push_back({game.name(action.landlord) + "是地主，底牌：" +
-                             DoudizhuGame::describeCards(game.bottom) + "。",
-                         false});
+        fields.Who = game.name(action.landlord);
+        fields.Cards = DoudizhuGame::describeCards(game.bottom);
+        tell(Told::Landlord, false);
     }
     return lines;
 }

@@ -100,7 +100,9 @@ bool TableController::VoicesCarry() const {
 
 void TableController::TellAction(const DoudizhuGame::Action& action, std::vector<Waiting>& told) {
     const bool carried = VoicesCarry();
-    for (const ActionSentences::Line& line : ActionSentences::Of(Game, action)) {
+    const auto wording =
+        BriefWording ? ActionSentences::Wording::Brief : ActionSentences::Wording::Full;
+    for (const ActionSentences::Line& line : ActionSentences::Of(Game, action, wording)) {
         if (Note) {
             Note(line.Text);
         }
@@ -251,6 +253,19 @@ void TableController::Command(const std::string& command, double now) {
         }
         Announce(saved ? std::string("背景音乐") + (MusicEnabled ? "已开启" : "已关闭")
                        : std::string("背景音乐设置保存失败，请重新设置。"),
+                 now);
+        return;
+    }
+    if (command == "brief") {
+        BriefWording = !BriefWording;
+        bool saved = true;
+        try {
+            SaveBriefWording(BriefWording);
+        } catch (...) {
+            saved = false;
+        }
+        Announce(saved ? std::string("简洁播报") + (BriefWording ? "已开启" : "已关闭")
+                       : std::string("简洁播报设置保存失败，请重新设置。"),
                  now);
         return;
     }

@@ -134,6 +134,10 @@ class TableController {
     bool Closed = false;
     bool MusicEnabled;
     bool EffectsEnabled = true;
+    // 简洁播报: the other seats' plays and passes in their brief form
+    // ("brief" switches it); kept through the port.
+    bool BriefWording = false;
+    std::function<void(bool)> SaveBriefWording = [](bool) {};
     int BidIndex = 0;
 
   private:

@@ -82,6 +82,12 @@ void DoudizhuTable::OnCreate() {
                                                   settings.Save();
                                               });
 
+    table->BriefWording = settings.GetInt(BriefWordingSetting, 0) != 0;
+    table->SaveBriefWording = [&settings](bool on) {
+        settings.SetInt(BriefWordingSetting, on ? 1 : 0);
+        settings.Save();
+    };
+
     speech = std::make_unique<HostSpeech>(services.Host, false);
     HostSpeech& bridge = *speech;
     table->CoinTransport = [&bridge](const std::string& request) { bridge.Coins(request); };

@@ -34,6 +34,7 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
 
     static constexpr const char* ObjectName = "SorrelDoudizhu";
     static constexpr const char* MusicSetting = "sorrel.doudizhu.backgroundMusic";
+    static constexpr const char* BriefWordingSetting = "sorrel.doudizhu.briefWording";
 
     // One card table on the object "SorrelDoudizhu"; later calls do nothing.
     // Which table starts is chosen by Tables::Boot.

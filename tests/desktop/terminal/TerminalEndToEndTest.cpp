@@ -242,7 +242,7 @@ TEST_F(TerminalEndToEndTest, BadStoredValuesKeepTheirDefaultsAndTheOtherSettings
     ASSERT_TRUE(sorrel->WaitFor("语速4\n")) << sorrel->Output();
     sorrel->Type(Times(kDown, 4));
     ASSERT_TRUE(sorrel->WaitFor("音乐音量100\n")) << sorrel->Output();
-    sorrel->Type(kDown + kEnter);
+    sorrel->Type(kDown + kDown + kEnter);
     ASSERT_TRUE(sorrel->WaitFor("联网昵称，现在是小林。")) << sorrel->Output();
     // One warning in the log, nothing at the table.
     EXPECT_EQ(Count(sorrel->Output(), "sorrel.speech.rate, sorrel.volume.music; their defaults"),

@@ -76,5 +76,45 @@ TEST(ActionSentencesTest, EachActionInTheTablesWordsAndWhetherAClipSaysIt) {
               (std::vector<Line>{{"上家小雨打出王炸，公共倍率2倍。", false}}));
 }
 
+TEST(ActionSentencesTest, BriefWordingShortensTheOtherSeatsPlaysAndPassesOnly) {
+    DoudizhuGame game(1);
+    game.players = {"你", "小明", "小雨"};
+    game.bottom = Testing::Cards("79Q");
+    game.bombCount = 1;
+    DoudizhuGame::Action chosen = Did(2, "bid", 3);
+    chosen.landlordChosen = true;
+    chosen.landlord = 2;
+    struct Case {
+        const char* name;
+        DoudizhuGame::Action action;
+        std::vector<Line> lines;
+    };
+    const std::vector<Case> cases = {
+        {"pass", Did(2, "pass"), {{"上家不要。", true}}},
+        {"pair", Played(1, "88", DoudizhuGame::PAIR, 5, 9), {{"下家，一对8。", true}}},
+        {"one left",
+         Played(1, "3", DoudizhuGame::SINGLE, 0, 1),
+         {{"下家，一张3。", true}, {"下家剩一张。", true}}},
+        {"two left",
+         Played(2, "3", DoudizhuGame::SINGLE, 0, 2),
+         {{"上家，一张3。", true}, {"上家剩两张。", true}}},
+        {"bomb",
+         Played(1, "4444", DoudizhuGame::BOMB, 1, 9),
+         {{"下家，炸弹，四个4，2倍。", false}}},
+        // The player's own actions, bids, doubles and the landlord stay whole.
+        {"own play",
+         Played(0, "55", DoudizhuGame::PAIR, 2, 1),
+         {{"你打出一对5。", true}, {"你只剩一张牌。", true}}},
+        {"bid and landlord",
+         chosen,
+         {{"上家小雨叫地主，3分。", true}, {"上家小雨是地主，底牌：7，9，圈。", false}}},
+        {"double", Did(1, "double", 1), {{"下家小明加倍。", true}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ActionSentences::Of(game, c.action, ActionSentences::Wording::Brief), c.lines)
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace SorrelDesktop

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "TableFixture.h"
 
@@ -56,6 +57,34 @@ TEST_F(LocalRoundTest, WholeRoundFromResumeToTheResultAndTheNextDeal) {
     EXPECT_EQ(game->phase, DoudizhuGame::BID);
     EXPECT_EQ(game->dealNumber, deals + 1);
     EXPECT_EQ(Last(), game->name(1) + "，" + game->name(2) + "。" + game->briefTurn());
+}
+
+TEST_F(LocalRoundTest, BriefWordingIsSwitchedKeptAndTellsOnlyTheComputerSeatsBriefly) {
+    Open(21);
+    std::vector<bool> kept;
+    table->SaveBriefWording = [&kept](bool on) { kept.push_back(on); };
+    Do("resume");
+    Do("brief");
+    EXPECT_EQ(Last(), "简洁播报已开启");
+    EXPECT_EQ(kept, std::vector<bool>{true});
+    Do("confirm");
+    PlayUntil([&] { return game->phase == DoudizhuGame::END; });
+    int brief = 0;
+    for (const std::string& note : notes) {
+        // The computer seats' plays in the brief form, never in the full one.
+        EXPECT_EQ(note.find(game->name(1) + "打出"), std::string::npos) << note;
+        EXPECT_EQ(note.find(game->name(2) + "打出"), std::string::npos) << note;
+        brief += note.rfind("下家，", 0) == 0 || note.rfind("上家，", 0) == 0;
+    }
+    EXPECT_GT(brief, 0);
+    // The result is whole.
+    EXPECT_NE(Last().find("回车再来一局。"), std::string::npos);
+
+    Do("brief");
+    EXPECT_EQ(kept, (std::vector<bool>{true, false}));
+    table->SaveBriefWording = [](bool) { throw std::runtime_error("read-only"); };
+    Do("brief");
+    EXPECT_EQ(Last(), "简洁播报设置保存失败，请重新设置。");
 }
 
 TEST_F(LocalRoundTest, LandlordIsNamedWithTheBottomCardsBeforeTheDoublingTurn) {
