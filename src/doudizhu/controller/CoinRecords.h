@@ -23,6 +23,8 @@ struct CoinMove {
 struct CoinState {
     std::int64_t previewUntilMs = 0;
     std::int32_t previewRemainingMs = 0;
+    // Online: what is left of the seat to act's time; 0 when not told.
+    std::int32_t turnRemainingMs = 0;
     std::int32_t phase = 0;
     std::int32_t turn = 0;
     std::int32_t landlord = 0;
@@ -83,6 +85,8 @@ struct LobbyTable {
     std::int32_t revision = 0;
     std::int32_t count = 0;
     bool playing = false;
+    // Seconds a turn may take; 0 when not told (30).
+    std::int32_t turnSeconds = 0;
     std::vector<std::optional<LobbySeat>> seats;
 };
 
@@ -114,6 +118,8 @@ struct CoinReceipt {
     std::int32_t seat = 0;
     std::int32_t eventSeq = 0;
     std::int32_t pipelineVersion = 0;
+    // Online: the service plays the player's turns (after two ran out).
+    bool autoPlay = false;
     std::optional<CoinState> game;
     std::optional<CoinEvent> event;
     std::vector<std::optional<LobbyTable>> tables;

@@ -135,6 +135,7 @@ void Value(const Json& json, const std::string& path, CoinState& state) {
     const Fields read(json, path);
     read("previewUntilMs", state.previewUntilMs);
     read("previewRemainingMs", state.previewRemainingMs);
+    read("turnRemainingMs", state.turnRemainingMs);
     read("phase", state.phase);
     read("turn", state.turn);
     read("landlord", state.landlord);
@@ -198,6 +199,7 @@ void Value(const Json& json, const std::string& path, LobbyTable& table) {
     read("revision", table.revision);
     read("count", table.count);
     read("playing", table.playing);
+    read("turnSeconds", table.turnSeconds);
     read("seats", table.seats);
 }
 
@@ -231,6 +233,7 @@ void Value(const Json& json, const std::string& path, CoinReceipt& receipt) {
     read("seat", receipt.seat);
     read("eventSeq", receipt.eventSeq);
     read("pipelineVersion", receipt.pipelineVersion);
+    read("autoPlay", receipt.autoPlay);
     read("game", receipt.game);
     read("event", receipt.event);
     read("tables", receipt.tables);

@@ -59,6 +59,9 @@ bool CoinReplyRules::ValidCoinState(const std::optional<CoinState>& g) {
         !Within(g->rocketCount, MaxRocketCount)) {
         return false;
     }
+    if (!Within(g->turnRemainingMs, std::int64_t{MaxTurnSeconds} * 1000)) {
+        return false;
+    }
     if (g->phase == DoudizhuGame::PREVIEW &&
         (g->previewUntilMs < 1 || g->previewRemainingMs < 0 || g->previewRemainingMs > 20000)) {
         return false;
@@ -124,7 +127,7 @@ bool CoinReplyRules::EmptyLobbyGame(const std::optional<CoinState>& g) {
         g->bidCount == 0 && g->passCount == 0 && g->winner == 0 && g->doubleCount == 0 &&
         g->bombCount == 0 && g->rocketCount == 0 && g->dealNumber == 0 && g->targetPlayer == 0 &&
         g->lastPlayer == 0 && g->previewUntilMs == 0 && g->previewRemainingMs == 0 &&
-        g->rulesVersion == 0 && g->baseScore == 0 && !g->spring;
+        g->turnRemainingMs == 0 && g->rulesVersion == 0 && g->baseScore == 0 && !g->spring;
     const bool arraysEmpty = EmptyLobbyArray(g->remaining) && EmptyLobbyArray(g->players) &&
                              EmptyLobbyArray(g->voices) && EmptyLobbyArray(g->hand0) &&
                              EmptyLobbyArray(g->hand1) && EmptyLobbyArray(g->hand2) &&
@@ -144,7 +147,7 @@ bool CoinReplyRules::ValidLobby(CoinReply& r) {
     }
     for (const std::optional<LobbyTable>& table : r.tables) {
         if (!table || table->id < 1 || table->seats.size() != 3 || table->count < 0 ||
-            table->count > 3) {
+            table->count > 3 || !Within(table->turnSeconds, MaxTurnSeconds)) {
             return false;
         }
     }

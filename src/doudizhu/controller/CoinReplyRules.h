@@ -30,6 +30,8 @@ class CoinReplyRules {
     static constexpr int MaxBaseScore = 100;
     // Base 100 × bid 3 × the pair multiplier's cap of 64, won from both farmers.
     static constexpr std::int64_t MaxRoundChange = 2 * std::int64_t{MaxBaseScore} * MaxBid * 64;
+    // Online: no table lets one turn hold the two other players up longer.
+    static constexpr int MaxTurnSeconds = 300;
     // The largest whole number every JSON reader carries exactly.
     static constexpr std::int64_t MaxBalance = (std::int64_t{1} << 53) - 1;
 

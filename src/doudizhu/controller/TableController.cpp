@@ -100,6 +100,7 @@ bool TableController::VoicesCarry() const {
 
 void TableController::TellAction(const DoudizhuGame::Action& action, std::vector<Waiting>& told) {
     const bool carried = VoicesCarry();
+    RecordPlay(action);
     const auto wording =
         BriefWording ? ActionSentences::Wording::Brief : ActionSentences::Wording::Full;
     for (const ActionSentences::Line& line : ActionSentences::Of(Game, action, wording)) {
@@ -147,6 +148,20 @@ void TableController::Local(const std::string& text, double now) {
 void TableController::Announce(const std::string& text, double now) {
     Say(text);
     Schedule(now, false);
+}
+
+// The switch stays as it is now even when it could not be stored.
+void TableController::AnnounceSetting(const std::string& name, bool on,
+                                      const std::function<void(bool)>& store, double now) {
+    bool saved = true;
+    if (store) {
+        try {
+            store(on);
+        } catch (...) {
+            saved = false;
+        }
+    }
+    Announce(saved ? name + (on ? "已开启" : "已关闭") : name + "设置保存失败，请重新设置。", now);
 }
 
 void TableController::PlayEffect(const std::string& id) {
@@ -243,30 +258,12 @@ void TableController::Command(const std::string& command, double now) {
         if (Music) {
             Music(MusicEnabled && !Help ? Track : std::string());
         }
-        bool saved = true;
-        if (saveMusic) {
-            try {
-                saveMusic(MusicEnabled);
-            } catch (...) {
-                saved = false;
-            }
-        }
-        Announce(saved ? std::string("背景音乐") + (MusicEnabled ? "已开启" : "已关闭")
-                       : std::string("背景音乐设置保存失败，请重新设置。"),
-                 now);
+        AnnounceSetting("背景音乐", MusicEnabled, saveMusic, now);
         return;
     }
     if (command == "brief") {
         BriefWording = !BriefWording;
-        bool saved = true;
-        try {
-            SaveBriefWording(BriefWording);
-        } catch (...) {
-            saved = false;
-        }
-        Announce(saved ? std::string("简洁播报") + (BriefWording ? "已开启" : "已关闭")
-                       : std::string("简洁播报设置保存失败，请重新设置。"),
-                 now);
+        AnnounceSetting("简洁播报", BriefWording, SaveBriefWording, now);
         return;
     }
     if (command == "effects") {
@@ -278,6 +275,10 @@ void TableController::Command(const std::string& command, double now) {
             StopEffects();
         }
         Announce(std::string("音效") + (EffectsEnabled ? "已开启" : "已关闭"), now);
+        return;
+    }
+    if (command == "autopass") {
+        AutoPassWord(now);
         return;
     }
     if (Help) {
@@ -313,8 +314,27 @@ void TableController::Command(const std::string& command, double now) {
         Schedule(now, true);
         return;
     }
+    if (command == "count") {
+        CountWord(now);
+        return;
+    }
+    if (command == "played") {
+        PlayedWord(now);
+        return;
+    }
+    if (command == "autoplay") {
+        AutoPlayWord(now);
+        return;
+    }
+    if (ActsOnRound(command)) {
+        TakeSeatBack(command, now);
+    }
 
     const int phase = Game.phase;
+    if (command == "hint" && phase != DoudizhuGame::PLAY) {
+        Feedback(AidAnswer(command));
+        return;
+    }
     if ((command == "home" || command == "end") &&
         (phase == DoudizhuGame::PREVIEW || phase == DoudizhuGame::PLAY)) {
         Local(Game.browseEnd(command == "end"), now);
@@ -364,6 +384,10 @@ void TableController::PlayingWord(const std::string& command, double now) {
 
     if (command == "clear") {
         Local(Game.lower(), now);
+        return;
+    }
+    if (command == "hint") {
+        HintWord(now);
         return;
     }
     if (command == "confirm" && (phase == DoudizhuGame::END || phase == DoudizhuGame::IDLE)) {
@@ -482,6 +506,9 @@ void TableController::Act(const std::string& error, double now, bool newGame) {
         Sequence(plan);
     }
 
+    if (newGame) {
+        played.Clear();
+    }
     std::vector<Waiting> told;
     if (action) {
         TellAction(*action, told);
@@ -550,6 +577,7 @@ void TableController::Tick(double now) {
     }
     // Speaking never waits for the coin service.
     SpeakWaiting(now);
+    AidsTick(now);
     if (CoinBusy || CoinRetry) {
         return;
     }
@@ -690,6 +718,7 @@ void TableController::PointCard(int rank, const std::string& action, double now)
     if (Game.hands[0][r] <= 0) {
         return;
     }
+    TakeSeatBack("point", now);
     Game.cursor = rank;
     SyncChoiceHandBrowsing();
 

@@ -11,7 +11,9 @@
 #include "doudizhu/audio/AudioCue.h"
 #include "doudizhu/controller/CoinRecords.h"
 #include "doudizhu/controller/CoinRequestWriter.h"
+#include "doudizhu/controller/PlayHistory.h"
 #include "doudizhu/rules/DoudizhuGame.h"
+#include "doudizhu/search/SeatView.h"
 
 namespace SorrelDesktop {
 
@@ -172,8 +174,38 @@ class TableController {
     const std::vector<std::string> HelpPages;
     int HelpIndex = 0;
 
+    // The aids of the card table: the counter, the plays so far, the hint,
+    // passing when nothing beats the table (stored by SaveAutoPass, which may
+    // throw) and auto-play (托管).
+    bool AutoPass = false;
+    std::function<void(bool)> SaveAutoPass;
+    bool AutoPlay = false;
+    // Online: the service plays the player's turns after two of them ran out.
+    bool ServiceAutoPlay = false;
+    // The computer's choice for the player's hand: the hint's first
+    // suggestion and what auto-play plays. It is handed what the player's
+    // seat can know and nothing more; by default the computer strategy.
+    std::function<DoudizhuGame::Cards(const SeatView&)> ComputerChoice = StrategyChoice;
+    static DoudizhuGame::Cards StrategyChoice(const SeatView& view);
+
   private:
     const std::function<void(bool)> saveMusic;
+
+    PlayHistory played;
+    // Each aid acts once per situation of the round (see Situation).
+    std::string hintSituation;
+    std::size_t hintNext = 0;
+    std::string autoPassSituation;
+    bool autoPassPending = false;
+    double autoPassAt = Never;
+    std::string autoPlaySituation;
+    double autoPlayAt = Never;
+    bool automaticMove = false;
+    bool serviceAutoPlayTold = false;
+    // Online: the end of the player's turn as the service last told it.
+    std::string turnClockIdentity;
+    double turnDeadline = Never;
+    bool turnWarned = false;
 
     friend struct TableControllerTestAccess;
 
@@ -208,6 +240,9 @@ class TableController {
     bool CanPlaySelection() const;
     void PlayingWord(const std::string& command, double now);
     void Announce(const std::string& text, double now);
+    // Stores a switch and says its new state, or that storing it failed.
+    void AnnounceSetting(const std::string& name, bool on, const std::function<void(bool)>& store,
+                         double now);
 
     // Help pages, cut by their length in UTF-16 code units.
     static std::vector<std::string> SplitHelp(const std::string& text);
@@ -220,6 +255,38 @@ class TableController {
     void BeginChoiceHandBrowsing();
     void SyncChoiceHandBrowsing();
     bool HandleChoiceHandBrowsing(const std::string& command, double now);
+
+    // The aids (TableControllerAids.cpp).
+    void CountWord(double now);
+    void PlayedWord(double now);
+    void HintWord(double now);
+    void AutoPlayWord(double now);
+    void AutoPassWord(double now);
+    // "count", "played", "hint" or "autoplay".
+    static bool AidWord(const std::string& command);
+    // The answer to an aid asked for where it has nothing to do.
+    std::string AidAnswer(const std::string& command) const;
+    // Every word but those that only tell (turn, last play, status, count,
+    // played, help) and the switches acts on the round. It first takes the
+    // seat back from auto-play and from a pass the table was about to make.
+    static bool ActsOnRound(const std::string& command);
+    void TakeSeatBack(const std::string& command, double now);
+    void AidsTick(double now);
+    void AutoPlayTurn(double now);
+    void AutoPassTurn(double now);
+    void WarnTurnTime(double now);
+    // Sends or plays a move the table makes for the player: like the
+    // player's own, but it cuts no speech.
+    void AutomaticMove(const std::string& kind, int value, const DoudizhuGame::Cards& cards,
+                       double now);
+    // Who acts and what lies on the table: a new one means a new turn.
+    std::string Situation() const;
+    std::string DealName() const;
+    void RecordPlay(const DoudizhuGame::Action& action);
+    // What the player's seat knows of the round in play.
+    SeatView PlayerSeat() const;
+    void SyncTurnClock(const std::optional<CoinState>& state, double now);
+    void TellServiceAutoPlay(std::vector<Waiting>& text);
 
     // Closes the table for good and asks the host to leave.
     void LeaveTable();

@@ -32,7 +32,10 @@ void TableController::CoinAction(const std::string& kind, double now, int value,
     CoinRetry = false;
     NextComputer = Never;
     if (kind != "computer" && kind != "sync") {
-        CutSpeech(TurnSentence());
+        // What the table does for the player leaves the speech be.
+        if (!automaticMove) {
+            CutSpeech(TurnSentence());
+        }
         Click();
     }
     CoinTransport(PendingCoinRequest);

@@ -245,6 +245,8 @@ void TableController::HelpCommand(const std::string& command, double now) {
     }
     if (command == "confirm" || command == "help" || command == "turn" || command == "status") {
         Say(HelpPrompt());
+    } else if (AidWord(command)) {
+        Feedback(AidAnswer(command));
     }
 }
 

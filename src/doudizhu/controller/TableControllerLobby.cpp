@@ -61,6 +61,14 @@ std::size_t Within(int index, std::size_t count) {
     return static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(count) - 1));
 }
 
+// "，慢速桌，每步60秒" for a table whose turns outlast the usual 30 seconds.
+std::string SlowTable(const LobbyTable& table) {
+    if (table.turnSeconds <= 30) {
+        return "";
+    }
+    return "，慢速桌，每步" + std::to_string(table.turnSeconds) + "秒";
+}
+
 bool RoundRunning(int phase) {
     return phase != DoudizhuGame::IDLE && phase != DoudizhuGame::END;
 }
@@ -95,7 +103,7 @@ std::string TableController::TableLabel(const LobbyTable& t) {
             label += (i > 0 ? "、" : "") + names[i];
         }
     }
-    return label + (t.playing ? "，游戏中" : "");
+    return label + (t.playing ? "，游戏中" : "") + SlowTable(t);
 }
 
 std::string TableController::LobbySeatLabel(int seat) const {
@@ -119,6 +127,7 @@ std::string TableController::TableTitle() const {
     if (!table) {
         return title;
     }
+    title += SlowTable(*table);
     // The title lists who sits; the labels below it read each seat in full.
     std::string seats;
     bool anyone = false;
@@ -262,6 +271,8 @@ bool TableController::LobbyCommand(const std::string& command, double now) {
         Feedback(labels[static_cast<std::size_t>(LobbyIndex)] + "。");
     } else if (command == "turn" || command == "status") {
         Say(LobbyPrompt());
+    } else if (AidWord(command)) {
+        Feedback(AidAnswer(command));
     } else if (command == "confirm") {
         LobbyConfirm(now);
     }

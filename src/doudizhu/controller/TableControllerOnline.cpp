@@ -49,7 +49,9 @@ void TableController::OnlineRequest(const std::string& kind, double now, int tab
     CoinRetry = false;
     NextComputer = Never;
     if (kind == "online.move" || kind == "online.start") {
-        CutSpeech(TurnSentence());
+        if (!automaticMove) {
+            CutSpeech(TurnSentence());
+        }
         Click();
     }
     nextOnlinePoll = now + PollDelay();
@@ -144,6 +146,7 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
     LobbyRevision = r.revision;
     CoinRevision = r.revision;
     RoundId = r.roundId;
+    ServiceAutoPlay = TableId > 0 && r.autoPlay;
     nextOnlinePoll = now + PollDelay();
 
     if (TableId == 0) {
@@ -179,6 +182,7 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
     if (r.game) {
         SyncPreview(*r.game, now);
     }
+    SyncTurnClock(r.game, now);
     if (LobbyStage != "leave") {
         LobbyStage = r.game && r.game->phase != DoudizhuGame::END ? "" : "waiting";
     }
@@ -301,12 +305,15 @@ void TableController::AcceptOnlineCore(CoinReply& r, double now) {
     if (changed && Music) {
         Music(MusicEnabled ? Track : std::string());
     }
+    TellServiceAutoPlay(text);
     SayAll(text);
 }
 
 void TableController::OnlineUnseated(bool polling, std::size_t oldTableCount, int oldTableId) {
     SyncChoiceHandBrowsing();
     LobbyEventSeq = 0;
+    serviceAutoPlayTold = false;
+    SyncTurnClock(std::nullopt, 0);
     if (oldTableId > 0 || coinKind == "online.leave") {
         Game.finishSession();
         LobbyStage = "tables";

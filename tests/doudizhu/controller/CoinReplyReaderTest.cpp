@@ -13,8 +13,9 @@ TEST(CoinReplyReader, ReadsEveryLevelOfAReply) {
         "ok": true, "retry": false, "online": true, "host": true, "replayed": true,
         "requestId": "00ff", "message": "余额不足", "nickname": "阿明", "roundId": "r7",
         "seatToken": "t", "coins": 9007199254740993, "revision": -4, "tableId": 12, "seat": 2,
-        "eventSeq": 30, "pipelineVersion": 2,
-        "game": {"previewUntilMs": 1700000000123, "previewRemainingMs": 19000, "phase": 5,
+        "eventSeq": 30, "pipelineVersion": 2, "autoPlay": true,
+        "game": {"previewUntilMs": 1700000000123, "previewRemainingMs": 19000,
+                 "turnRemainingMs": 12500, "phase": 5,
                  "turn": 1, "landlord": -1, "bidder": 2, "highBid": 1, "bidCount": 2,
                  "passCount": 1, "winner": -1, "doubleCount": 3, "bombCount": 1,
                  "rocketCount": 1, "dealNumber": 9, "targetPlayer": 2, "lastPlayer": 1,
@@ -32,7 +33,7 @@ TEST(CoinReplyReader, ReadsEveryLevelOfAReply) {
                   "feedbackVersion": 1, "landlord": 2, "winner": 1,
                   "multiplierIncreased": true, "landlordChosen": true, "finished": true,
                   "spring": true, "redeal": true},
-        "tables": [{"id": 3, "revision": 8, "count": 1, "playing": true,
+        "tables": [{"id": 3, "revision": 8, "count": 1, "playing": true, "turnSeconds": 60,
                     "seats": [{"occupied": true, "host": true, "nickname": "阿明"}, null, {}]},
                    null],
         "table": {"id": 3},
@@ -57,11 +58,13 @@ TEST(CoinReplyReader, ReadsEveryLevelOfAReply) {
     EXPECT_EQ(reply.seat, 2);
     EXPECT_EQ(reply.eventSeq, 30);
     EXPECT_EQ(reply.pipelineVersion, 2);
+    EXPECT_TRUE(reply.autoPlay);
 
     ASSERT_TRUE(reply.game);
     const CoinState& g = *reply.game;
     EXPECT_EQ(g.previewUntilMs, 1700000000123);
     EXPECT_EQ(g.previewRemainingMs, 19000);
+    EXPECT_EQ(g.turnRemainingMs, 12500);
     EXPECT_EQ(g.phase, 5);
     EXPECT_EQ(g.turn, 1);
     EXPECT_EQ(g.landlord, -1);
@@ -121,6 +124,7 @@ TEST(CoinReplyReader, ReadsEveryLevelOfAReply) {
     EXPECT_EQ(t.revision, 8);
     EXPECT_EQ(t.count, 1);
     EXPECT_TRUE(t.playing);
+    EXPECT_EQ(t.turnSeconds, 60);
     ASSERT_EQ(t.seats.size(), 3u);
     ASSERT_TRUE(t.seats[0]);
     EXPECT_TRUE(t.seats[0]->occupied && t.seats[0]->host);

@@ -129,10 +129,15 @@ TEST(CoinReplyRules, CountsNoRoundCanHaveAreInvalid) {
         std::int32_t CoinState::*field;
     };
     const Count counts[] = {
-        {"highBid", 3, &CoinState::highBid},       {"bidCount", 3, &CoinState::bidCount},
-        {"passCount", 2, &CoinState::passCount},   {"doubleCount", 3, &CoinState::doubleCount},
-        {"bombCount", 13, &CoinState::bombCount},  {"rocketCount", 1, &CoinState::rocketCount},
+        {"highBid", 3, &CoinState::highBid},
+        {"bidCount", 3, &CoinState::bidCount},
+        {"passCount", 2, &CoinState::passCount},
+        {"doubleCount", 3, &CoinState::doubleCount},
+        {"bombCount", 13, &CoinState::bombCount},
+        {"rocketCount", 1, &CoinState::rocketCount},
         {"baseScore", 100, &CoinState::baseScore},
+        // Five minutes: no table lets one turn hold the others up longer.
+        {"turnRemainingMs", 300000, &CoinState::turnRemainingMs},
     };
     const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
     const std::int32_t highest = std::numeric_limits<std::int32_t>::max();
@@ -307,6 +312,10 @@ TEST(CoinReplyRules, OnlineReplyRules) {
         {"table id 0", [](CoinReply& r) { r.tables[0]->id = 0; }, false},
         {"two seats", [](CoinReply& r) { r.tables[0]->seats.pop_back(); }, false},
         {"count 4", [](CoinReply& r) { r.tables[0]->count = 4; }, false},
+        {"turns of 90 s", [](CoinReply& r) { r.tables[0]->turnSeconds = 90; }, true},
+        {"turns of 300 s", [](CoinReply& r) { r.tables[0]->turnSeconds = 300; }, true},
+        {"turns of 301 s", [](CoinReply& r) { r.tables[0]->turnSeconds = 301; }, false},
+        {"turns of -1 s", [](CoinReply& r) { r.tables[0]->turnSeconds = -1; }, false},
         {"table 101", [](CoinReply& r) { r.tableId = 101; }, false},
         {"event number -1", [](CoinReply& r) { r.eventSeq = -1; }, false},
         {"a negative balance", [](CoinReply& r) { r.coins = -2147483647; }, false},
