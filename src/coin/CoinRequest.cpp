@@ -17,8 +17,9 @@ using Json = nlohmann::json;
 
 constexpr std::array<std::string_view, 7> ComputerKinds{"start", "bid",      "double", "play",
                                                         "pass",  "computer", "sync"};
-constexpr std::array<std::string_view, 6> OnlineKinds{"online.list", "online.sit",  "online.start",
-                                                      "online.move", "online.poll", "online.leave"};
+constexpr std::array<std::string_view, 7> OnlineKinds{"online.list",  "online.sit",  "online.start",
+                                                      "online.move",  "online.poll", "online.leave",
+                                                      "online.attend"};
 constexpr std::array<std::string_view, 8> ComputerKeys{
     "kind",    "rulesVersion", "pipelineVersion", "requestId",
     "roundId", "revision",     "value",           "cards"};

@@ -55,7 +55,7 @@ struct CoinService::Parts {
                                                      options.groupCommit),
                    options.utcSeconds),
           computer(accounts, options.dealSeed),
-          lobby(options.tableCount, accounts, options.dealSeed) {}
+          lobby(options.tableCount, accounts, options.dealSeed, options.turnSeconds) {}
 
     CoinAccounts accounts;
     ComputerRounds computer;

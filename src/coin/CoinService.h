@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "coin/ReplyCache.h"
 
@@ -32,6 +33,9 @@ struct CoinServiceOptions {
     std::function<std::uint32_t()> dealSeed;
     // For a server that calls from many threads: settlements share syncs.
     bool groupCommit = false;
+    // Seconds per turn of the online tables in turn: table n takes entry
+    // (n − 1) mod size, so by default every third table is a slow one.
+    std::vector<int> turnSeconds{30, 30, 60};
 };
 
 class CoinAccounts;
@@ -61,8 +65,8 @@ class CoinService {
     void Handle(const CoinCaller& caller, const std::string& request, double now,
                 const Answer& answer);
 
-    // Online tables: ends card previews and acts for players whose 30 seconds
-    // ran out. Call it regularly (every frame is fine); requests also catch up.
+    // Online tables: ends card previews and acts for players whose time ran
+    // out. Call it regularly (every frame is fine); requests also catch up.
     void Tick(double now);
 
   private:

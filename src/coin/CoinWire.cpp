@@ -80,8 +80,11 @@ std::string CoinWire::State(const DoudizhuGame& game, const StateView& view) {
     out.reserve(1024);
     JsonText state(out);
     state.Int("previewUntilMs", view.preview ? view.previewUntilMs : 0)
-        .Int("previewRemainingMs", view.preview ? view.previewRemainingMs : 0)
-        .Int("phase", view.preview ? DoudizhuGame::PREVIEW : game.phase)
+        .Int("previewRemainingMs", view.preview ? view.previewRemainingMs : 0);
+    if (view.turnRemainingMs) {
+        state.Int("turnRemainingMs", *view.turnRemainingMs);
+    }
+    state.Int("phase", view.preview ? DoudizhuGame::PREVIEW : game.phase)
         .Int("turn", seat(game.turn))
         .Int("landlord", seat(game.landlord))
         .Int("bidder", seat(game.bidder))
@@ -171,6 +174,9 @@ std::string CoinWire::Receipt(const WireReceipt& r) {
         .Int("seat", r.seat)
         .Int("eventSeq", r.eventSeq)
         .Int("pipelineVersion", r.pipelineVersion);
+    if (r.online) {
+        receipt.Bool("autoPlay", r.autoPlay);
+    }
     if (r.game) {
         receipt.Raw("game", *r.game);
     }

@@ -23,6 +23,8 @@ struct StateView {
     bool preview = false;
     std::int64_t previewUntilMs = 0;
     std::int32_t previewRemainingMs = 0;
+    // Online: what is left of the seat to act's time; not written otherwise.
+    std::optional<std::int32_t> turnRemainingMs;
     // Seat names in the round's seat order; none for a round against the computer.
     std::optional<std::array<std::string, 3>> players;
     std::array<std::int64_t, 3> deltas{};
@@ -46,6 +48,8 @@ struct WireReceipt {
     std::int32_t seat = 0;
     std::int32_t eventSeq = 0;
     std::int32_t pipelineVersion = 0;
+    // Online: the table plays this seat's turns.
+    bool autoPlay = false;
     // Written already: the state, the event and the array of following steps.
     std::optional<std::string> game;
     std::optional<std::string> event;

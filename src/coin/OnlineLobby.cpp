@@ -13,10 +13,14 @@ const std::string StoreFailed = "金币数据保存失败，请稍后重试。";
 }  // namespace
 
 OnlineLobby::OnlineLobby(int tableCount, CoinAccounts& coinAccounts,
-                         std::function<std::uint32_t()> seeds)
+                         std::function<std::uint32_t()> seeds, const std::vector<int>& turnSeconds)
     : accounts(coinAccounts), dealSeed(std::move(seeds)) {
     for (int id = 1; id <= std::clamp(tableCount, 1, 100); ++id) {
-        slots.push_back(std::make_unique<Slot>(id, accounts));
+        const int seconds =
+            turnSeconds.empty()
+                ? OnlineTable::DefaultTurnSeconds
+                : turnSeconds[static_cast<std::size_t>(id - 1) % turnSeconds.size()];
+        slots.push_back(std::make_unique<Slot>(id, accounts, seconds));
         Publish(*slots.back());
     }
 }
@@ -119,6 +123,11 @@ std::string OnlineLobby::Seated(const CoinRequest& request, const std::string& a
 
     const std::string& kind = request.kind;
     std::string refused;
+    if (kind == "online.attend") {
+        table.Attend(place.seat, now);
+        Publish(slot);
+        return Reply(request, account, nickname, now, &table, place.seat);
+    }
     if (kind == "online.leave") {
         table.Leave(place.seat, now);
         ForgetPlace(account, place.table);
@@ -166,6 +175,7 @@ std::string OnlineLobby::Reply(const CoinRequest& request, const std::string& ac
         reply.revision = table->Revision();
         reply.tableId = table->Id();
         reply.seat = seat;
+        reply.autoPlay = table->SeatAt(seat).autoPlay;
         reply.eventSeq = table->EventSeq();
         events = table->Events(seat, request.afterEvent);
         if (table->InRound(seat)) {

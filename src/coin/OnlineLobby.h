@@ -22,7 +22,9 @@ namespace SorrelDesktop::Coin {
 // table take turns. Requests of one account must take turns.
 class OnlineLobby {
   public:
-    OnlineLobby(int tableCount, CoinAccounts& accounts, std::function<std::uint32_t()> dealSeed);
+    // Table n takes entry (n − 1) mod size of `turnSeconds` (30 each when empty).
+    OnlineLobby(int tableCount, CoinAccounts& accounts, std::function<std::uint32_t()> dealSeed,
+                const std::vector<int>& turnSeconds = {});
 
     // The reply text to a request whose kind starts with "online.".
     std::string Handle(const CoinRequest& request, const std::string& account,
@@ -41,7 +43,7 @@ class OnlineLobby {
     // One table, the lock its requests take turns under, and what the lobby
     // lists of it, which others read without waiting for that lock.
     struct Slot {
-        Slot(int id, CoinAccounts& accounts) : table(id, accounts) {}
+        Slot(int id, CoinAccounts& accounts, int turnSeconds) : table(id, accounts, turnSeconds) {}
         std::mutex mutex;
         OnlineTable table;
         std::mutex listedMutex;

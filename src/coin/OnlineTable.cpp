@@ -15,8 +15,8 @@ OnlineTable::Round::Round(std::string roundId, std::uint32_t seed)
     game.baseScore = CoinRules::BaseStake;
 }
 
-OnlineTable::OnlineTable(int tableId, CoinAccounts& coinAccounts)
-    : id(tableId), accounts(coinAccounts) {}
+OnlineTable::OnlineTable(int tableId, CoinAccounts& coinAccounts, int seconds)
+    : id(tableId), turnSeconds(seconds), accounts(coinAccounts) {}
 
 int OnlineTable::Count() const {
     return static_cast<int>(
@@ -48,6 +48,24 @@ std::string OnlineTable::DisplayName(const std::string& nickname) {
 void OnlineTable::Heard(int seat, double now) {
     Seat& heard = seats[static_cast<std::size_t>(seat)];
     heard.heardAt = std::max(heard.heardAt, now);
+}
+
+void OnlineTable::Attend(int seat, double now) {
+    Seat& back = seats[static_cast<std::size_t>(seat)];
+    back.timeouts = 0;
+    if (!back.autoPlay) {
+        return;
+    }
+    back.autoPlay = false;
+    if (Running() && !round->preview && round->game.turn == seat) {
+        round->deadline = now + turnSeconds;
+    }
+    ++revision;
+}
+
+double OnlineTable::TurnDeadline(double from) const {
+    const Seat& acting = SeatAt(round->game.turn);
+    return from + (acting.autoPlay ? AutoPlaySeconds : turnSeconds);
 }
 
 int OnlineTable::Sit(const std::string& account, const std::string& nickname, double now) {
@@ -108,6 +126,8 @@ std::string OnlineTable::Move(int seat, const OnlineAction& action, double now) 
 
 std::string OnlineTable::Act(int seat, const std::optional<OnlineAction>& action, double at) {
     Round next = *round;
+    Seat& actor = seats[static_cast<std::size_t>(seat)];
+    const bool autoPlaying = !action && actor.autoPlay;
     RoundEvent taken;
     if (action) {
         auto result =
@@ -117,7 +137,7 @@ std::string OnlineTable::Act(int seat, const std::optional<OnlineAction>& action
         }
         taken = std::get<RoundEvent>(std::move(result));
     } else {
-        taken = RoundAction::Automatic(next.game);
+        taken = autoPlaying ? RoundAction::Computer(next.game) : RoundAction::Automatic(next.game);
     }
     const bool finished = taken.finished;
     if (finished) {
@@ -129,11 +149,18 @@ std::string OnlineTable::Act(int seat, const std::optional<OnlineAction>& action
         }
     } else if (taken.redeal) {
         Deal(next, at);
-    } else {
-        next.deadline = at + TurnSeconds;
     }
     const std::string name = next.names[static_cast<std::size_t>(seat)];
     round = std::move(next);
+    if (action) {
+        actor.timeouts = 0;
+        actor.autoPlay = false;
+    } else if (!autoPlaying && ++actor.timeouts >= 2) {
+        actor.autoPlay = true;
+    }
+    if (!finished && !taken.redeal) {
+        round->deadline = TurnDeadline(at);
+    }
     Record(Event{0, seat, "action", name, "", round->id, !action, std::move(taken)});
     if (finished) {
         Record(Event{0, round->game.winner, "finished", "", EndReason(round->game), round->id,
@@ -209,7 +236,7 @@ std::vector<std::string> OnlineTable::Advance(double now) {
                 return {};
             }
             current.preview = false;
-            current.deadline = current.previewUntil + TurnSeconds;
+            current.deadline = TurnDeadline(current.previewUntil);
             ++revision;
             continue;
         }
@@ -258,6 +285,7 @@ const std::string& OnlineTable::Listing() const {
     out["revision"] = revision;
     out["count"] = Count();
     out["playing"] = Playing();
+    out["turnSeconds"] = turnSeconds;
     Json list = Json::array();
     for (int s = 0; s < 3; ++s) {
         const Seat& seat = SeatAt(s);
@@ -284,6 +312,11 @@ std::string OnlineTable::State(int seat, double now) const {
     view.previewRemainingMs = static_cast<std::int32_t>(
         std::clamp<long long>(std::llround((current.previewUntil - now) * 1000), 0,
                               static_cast<long long>(PreviewSeconds * 1000)));
+    const bool timed = Running() && !current.preview && current.deadline != Never;
+    view.turnRemainingMs = static_cast<std::int32_t>(
+        timed ? std::clamp<long long>(std::llround((current.deadline - now) * 1000), 0,
+                                      static_cast<long long>(turnSeconds) * 1000)
+              : 0);
     view.players = current.names;
     view.deltas = current.deltas;
     return CoinWire::State(current.game, view);

@@ -18,15 +18,19 @@ namespace SorrelDesktop::Coin {
 
 // One shared table of three seats. The first to sit hosts; the host role
 // passes on in seat order when the host leaves. A round looks at the cards for
-// 20 seconds after every deal, then gives each turn 30 seconds, after which
-// the table acts for the player. Events are numbered per table; the revision
-// grows with every change. Seats are the table's own, 0 to 2. A player who
-// sends nothing for SilentSeconds while no round runs loses the seat, so that
-// those who left without a word do not keep a table full.
+// 20 seconds after every deal, then gives each turn the table's seconds (30,
+// or 60 or 90 at a slow table), after which the table acts for the player. A
+// seat whose time ran out twice in a row is played by the computer strategy,
+// AutoPlaySeconds into each turn, until its player acts again. Events are
+// numbered per table; the revision grows with every change. Seats are the
+// table's own, 0 to 2. A player who sends nothing for SilentSeconds while no
+// round runs loses the seat, so that those who left without a word do not keep
+// a table full.
 class OnlineTable {
   public:
     static constexpr double PreviewSeconds = 20;
-    static constexpr double TurnSeconds = 30;
+    static constexpr int DefaultTurnSeconds = 30;
+    static constexpr double AutoPlaySeconds = 2;
     static constexpr double SilentSeconds = 120;
     static constexpr std::size_t KeptEvents = 200;
     static constexpr double Never = std::numeric_limits<double>::infinity();
@@ -40,11 +44,15 @@ class OnlineTable {
         std::int32_t joinedAt = 0;
         // The player's last request, or the end of the last round if later.
         double heardAt = 0;
+        // Turns in a row the table took because the time ran out.
+        int timeouts = 0;
+        bool autoPlay = false;
     };
 
-    OnlineTable(int id, CoinAccounts& accounts);
+    OnlineTable(int id, CoinAccounts& accounts, int turnSeconds = DefaultTurnSeconds);
 
     int Id() const { return id; }
+    int TurnSeconds() const { return turnSeconds; }
     std::int32_t Revision() const { return revision; }
     std::int32_t EventSeq() const { return nextSeq - 1; }
     int Host() const { return host; }
@@ -59,6 +67,9 @@ class OnlineTable {
     int Sit(const std::string& account, const std::string& nickname, double now);
     // The player in this seat was heard from.
     void Heard(int seat, double now);
+    // The player in this seat is back: the table no longer plays for them,
+    // and a turn of theirs gets its full time again.
+    void Attend(int seat, double now);
     // A failure sentence, or "" once the round has started. Raises CoinStoreError.
     std::string Start(double now, std::uint32_t seed);
     // A failure sentence, or "" once the move stands. Raises CoinStoreError.
@@ -113,8 +124,11 @@ class OnlineTable {
     void Settle(Round& finished, bool landlordWon);
     void Record(Event event);
     std::string EndReason(const DoudizhuGame& game) const;
+    // When the turn of the seat to act, beginning at `from`, runs out.
+    double TurnDeadline(double from) const;
 
     int id;
+    int turnSeconds;
     CoinAccounts& accounts;
     std::array<Seat, 3> seats;
     int host = -1;

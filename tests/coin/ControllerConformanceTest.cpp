@@ -311,9 +311,14 @@ TEST_F(OnlineConformanceTest, EveryControllerTellsATurnTheServiceTookForAnIdlePl
     for (auto& seat : seats) {
         seat->spoken.clear();
     }
-    // Nobody acts: the look at the cards ends after 20 s, the first turn 30 s later.
+    // Nobody acts: the look at the cards ends after 20 s. Table 3 is a slow
+    // table, so the first turn is still open after 30 s and taken after 60 s.
     const double started = now;
     FramesUntil([&] { return now > started + 20 + 30 + 1; });
+    for (auto& seat : seats) {
+        EXPECT_EQ(seat->game.bidCount, 0);
+    }
+    FramesUntil([&] { return now > started + 20 + 60 + 1; });
     for (auto& seat : seats) {
         SCOPED_TRACE(seat->caller.account);
         EXPECT_EQ(seat->game.phase, DoudizhuGame::BID);

@@ -243,6 +243,85 @@ TEST_F(OnlineTableTest, ATurnLeftAloneIsTakenForThePlayerAfterThirtySeconds) {
     EXPECT_EQ(pass.action->kind, "pass");
 }
 
+TEST_F(OnlineTableTest, EveryThirdTableIsASlowOneWhoseTurnsLastSixtySeconds) {
+    const CoinReply list = a.Send("online.list");
+    std::vector<int> seconds;
+    for (const auto& table : list.tables) {
+        seconds.push_back(table->turnSeconds);
+    }
+    EXPECT_THAT(seconds, ElementsAre(30, 30, 60, 30, 30));
+
+    SeatAll(3);
+    ASSERT_TRUE(a.Send("online.start").ok);
+    EXPECT_EQ(a.state->turnRemainingMs, 0);  // no turn runs while the cards are looked at
+    Wait(OnlineTableLook);
+    EXPECT_EQ(a.state->turnRemainingMs, 60000);
+    Wait(59);
+    EXPECT_EQ(a.state->bidCount, 0);
+    EXPECT_EQ(a.state->turnRemainingMs, 1000);
+    Wait(1);
+    EXPECT_EQ(a.state->bidCount, 1);
+    EXPECT_TRUE(a.heard.back().automatic);
+}
+
+TEST_F(OnlineTableTest, ASeatWhoseTimeRanOutTwiceInARowIsPlayedUntilItsPlayerActs) {
+    StartRound();
+    OnlinePlayer& landlord = ToAct();
+    ASSERT_TRUE(landlord.Move("bid", 3).ok);
+    PollAll();
+    OnlinePlayer& next = InSeat((landlord.seat + 1) % 3);
+    OnlinePlayer& last = InSeat((landlord.seat + 2) % 3);
+    Wait(30);  // the landlord's double runs out: once
+    EXPECT_FALSE(landlord.Poll().autoPlay);
+    Wait(30);
+    Wait(30);
+    Wait(30);  // the landlord's lead runs out: twice in a row
+    EXPECT_TRUE(landlord.Poll().autoPlay);
+    EXPECT_FALSE(next.Poll().autoPlay);
+
+    // A move of the player's own counts as being back.
+    ASSERT_EQ((next.seat + next.state->turn) % 3, next.seat);
+    ASSERT_TRUE(next.MyMove().ok);
+    PollAll();
+    EXPECT_FALSE(next.Poll().autoPlay);
+    Wait(30);  // the last seat's answer runs out: its second in a row
+    EXPECT_TRUE(last.Poll().autoPlay);
+
+    // The landlord's turn is played by the computer strategy two seconds in.
+    ASSERT_EQ(landlord.state->turn, 0);
+    std::optional<DoudizhuGame::Move> target;
+    const CoinState& seen = *landlord.state;
+    if (seen.targetPlayer >= 0) {
+        target = DoudizhuGame::Move(ToCards(seen.target->cards), seen.target->type,
+                                    seen.target->high, seen.target->span);
+    }
+    const Cards chosen = DoudizhuStrategy::Choose(
+        ToCards(seen.hand0), target, seen.targetPlayer, 0, 0,
+        {seen.remaining[0], seen.remaining[1], seen.remaining[2]}, ToCards(seen.discarded));
+    EXPECT_EQ(seen.turnRemainingMs, 2000);
+    landlord.heard.clear();
+    Wait(1.9);
+    EXPECT_TRUE(landlord.heard.empty());
+    Wait(0.1);
+    ASSERT_FALSE(landlord.heard.empty());
+    const LobbyEvent& played = landlord.heard.back();
+    EXPECT_TRUE(played.automatic);
+    EXPECT_EQ(played.action->kind, DoudizhuGame::count(chosen) > 0 ? "play" : "pass");
+    EXPECT_EQ(ToCards(played.action->cards), chosen);
+
+    // The next seat plays, the last seat is played for; then the landlord
+    // asks for the seat back and gets the whole turn again.
+    ASSERT_TRUE(next.MyMove().ok);
+    Wait(2);
+    ASSERT_EQ(landlord.state->turn, 0);
+    const CoinReply back = landlord.Send("online.attend");
+    ASSERT_TRUE(back.ok);
+    EXPECT_FALSE(back.autoPlay);
+    EXPECT_EQ(landlord.state->turnRemainingMs, 30000);
+    Wait(29);
+    EXPECT_EQ(landlord.state->turn, 0);
+}
+
 TEST_F(OnlineTableTest, LeavingAfterTheLandlordIsKnownLosesForTheLeaversSide) {
     for (const bool landlordLeaves : {false, true}) {
         SCOPED_TRACE(landlordLeaves ? "landlord leaves" : "farmer leaves");

@@ -7,9 +7,28 @@
 
 #include "base/Files.h"
 #include "base/Integers.h"
+#include "base/Split.h"
 #include "base/UserDirectories.h"
 
 namespace SorrelDesktop::Coin {
+
+namespace {
+
+// "30,30,60": a turn takes 30, 60 or 90 seconds; at most one entry a table.
+std::vector<int> TurnSeconds(const std::string& text) {
+    std::vector<int> seconds;
+    for (const std::string& entry : Split(text, ',')) {
+        const auto value = entry.starts_with('-') ? std::nullopt : ParseInt32(entry);
+        if (!value || (*value != 30 && *value != 60 && *value != 90) || seconds.size() == 100) {
+            throw std::invalid_argument(
+                "--turn-seconds takes up to 100 of 30, 60 and 90 joined by commas");
+        }
+        seconds.push_back(*value);
+    }
+    return seconds;
+}
+
+}  // namespace
 
 CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& arguments) {
     CoinServerOptions options;
@@ -37,6 +56,8 @@ CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& argum
             }
         } else if (option == "--tables") {
             options.tables = ParseOptionNumber(option, value(), 1, 100);
+        } else if (option == "--turn-seconds") {
+            options.turnSeconds = TurnSeconds(value());
         } else if (option == "--tls-cert") {
             options.tlsCertificate = value();
         } else if (option == "--tls-key") {
@@ -91,6 +112,9 @@ std::string CoinServerOptions::Usage() {
            "  --data-dir DIR       balances (coins.sqlite) and players (players.sqlite)\n"
            "                       (default: $XDG_DATA_HOME/sorrel-coin-server)\n"
            "  --tables N           number of online tables, 1 to 100 (default: 20)\n"
+           "  --turn-seconds LIST  seconds per turn of the tables in turn, each 30, 60\n"
+           "                       or 90, repeated over the tables (default: 30,30,60:\n"
+           "                       every third table a slow one)\n"
            "  --tls-cert FILE      serve HTTPS with this PEM certificate (chain)\n"
            "  --tls-key FILE       and this PEM private key\n"
            "  --insecure-http      allow plain HTTP on an address other than loopback;\n"

@@ -15,6 +15,8 @@ struct CoinServerOptions {
     // Empty: DefaultDataDirectory().
     std::string dataDirectory;
     int tables = 20;
+    // Seconds per turn of the tables in turn (each 30, 60 or 90).
+    std::vector<int> turnSeconds{30, 30, 60};
     std::string tlsCertificate;
     std::string tlsKey;
     bool insecureHttp = false;

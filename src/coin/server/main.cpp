@@ -60,6 +60,7 @@ int Serve(const CoinServerOptions& options, const sigset_t& stopSignals) {
     CoinServiceOptions serviceOptions;
     serviceOptions.databasePath = coinsPath;
     serviceOptions.tableCount = options.tables;
+    serviceOptions.turnSeconds = options.turnSeconds;
     serviceOptions.groupCommit = true;
     CoinService service(serviceOptions);
 

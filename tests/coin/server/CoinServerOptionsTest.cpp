@@ -16,19 +16,21 @@ TEST(CoinServerOptionsTest, DefaultsServePlainHttpOnLoopbackOnly) {
     EXPECT_EQ(options.listen, "127.0.0.1");
     EXPECT_EQ(options.port, CoinServerOptions::DefaultPort);
     EXPECT_EQ(options.tables, 20);
+    EXPECT_EQ(options.turnSeconds, (std::vector<int>{30, 30, 60}));
     EXPECT_TRUE(options.dataDirectory.empty());
     EXPECT_FALSE(options.Tls());
     EXPECT_NE(CoinServerOptions::Usage().find("--insecure-http"), std::string::npos);
 }
 
 TEST(CoinServerOptionsTest, ReadsEveryOption) {
-    const CoinServerOptions options =
-        CoinServerOptions::Parse({"--listen", "0.0.0.0", "--port", "0", "--data-dir", "/srv/coins",
-                                  "--tables", "100", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+    const CoinServerOptions options = CoinServerOptions::Parse(
+        {"--listen", "0.0.0.0", "--port", "0", "--data-dir", "/srv/coins", "--tables", "100",
+         "--tls-cert", "c.pem", "--tls-key", "k.pem", "--turn-seconds", "90,30"});
     EXPECT_EQ(options.listen, "0.0.0.0");
     EXPECT_EQ(options.port, 0);
     EXPECT_EQ(options.dataDirectory, "/srv/coins");
     EXPECT_EQ(options.tables, 100);
+    EXPECT_EQ(options.turnSeconds, (std::vector<int>{90, 30}));
     EXPECT_TRUE(options.Tls());
     EXPECT_EQ(options.tlsKey, "k.pem");
     EXPECT_TRUE(CoinServerOptions::Parse({"--help"}).help);
@@ -52,6 +54,19 @@ TEST(CoinServerOptionsTest, RefusesWhatCannotBeServedSafely) {
         {"port not a number", {"--port", "80a"}},
         {"no tables", {"--tables", "0"}},
         {"too many tables", {"--tables", "101"}},
+        {"a turn of 45 seconds", {"--turn-seconds", "30,45"}},
+        {"no turn seconds", {"--turn-seconds", ""}},
+        {"an empty entry", {"--turn-seconds", "30,,60"}},
+        {"a turn of -30 seconds", {"--turn-seconds", "-30"}},
+        {"more entries than tables",
+         {"--turn-seconds",
+          [] {
+              std::string list = "30";
+              for (int i = 0; i < 100; ++i) {
+                  list += ",30";
+              }
+              return list;
+          }()}},
         {"a value missing", {"--port"}},
         {"an empty address", {"--listen", ""}},
         {"an unknown option", {"--verbose"}},
