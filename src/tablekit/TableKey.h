@@ -10,6 +10,7 @@ namespace SorrelDesktop {
 // are the platform's (platform/Key.h).
 struct TableKey {
     static constexpr std::int32_t Backspace = Platform::KeyCode("Backspace");
+    static constexpr std::int32_t Tab = Platform::KeyCode("Tab");
     static constexpr std::int32_t Return = Platform::KeyCode("Return");
     static constexpr std::int32_t Escape = Platform::KeyCode("Escape");
     static constexpr std::int32_t Space = Platform::KeyCode("Space");
@@ -20,6 +21,7 @@ struct TableKey {
     static constexpr std::int32_t Num2 = '2';
     static constexpr std::int32_t Num3 = '3';
     static constexpr std::int32_t A = 'a';
+    static constexpr std::int32_t C = 'c';
     static constexpr std::int32_t D = 'd';
     static constexpr std::int32_t E = 'e';
     static constexpr std::int32_t F = 'f';

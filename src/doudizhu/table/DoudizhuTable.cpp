@@ -81,6 +81,11 @@ void DoudizhuTable::OnCreate() {
                                                   settings.SetInt(MusicSetting, enabled ? 1 : 0);
                                                   settings.Save();
                                               });
+    table->AutoPass = settings.GetInt(AutoPassSetting, 0) != 0;
+    table->SaveAutoPass = [&settings](bool enabled) {
+        settings.SetInt(AutoPassSetting, enabled ? 1 : 0);
+        settings.Save();
+    };
 
     table->BriefWording = settings.GetInt(BriefWordingSetting, 0) != 0;
     table->SaveBriefWording = [&settings](bool on) {

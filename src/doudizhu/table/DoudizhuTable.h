@@ -35,6 +35,8 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
     static constexpr const char* ObjectName = "SorrelDoudizhu";
     static constexpr const char* MusicSetting = "sorrel.doudizhu.backgroundMusic";
     static constexpr const char* BriefWordingSetting = "sorrel.doudizhu.briefWording";
+    // 要不起自动过: 1 or 0, off by default.
+    static constexpr const char* AutoPassSetting = "sorrel.doudizhu.autoPass";
 
     // One card table on the object "SorrelDoudizhu"; later calls do nothing.
     // Which table starts is chosen by Tables::Boot.

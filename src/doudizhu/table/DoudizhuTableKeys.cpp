@@ -47,6 +47,12 @@ std::optional<std::string> DoudizhuTable::KeyCommand(std::int32_t key, bool cont
             return "music";
         case TableKey::S:
             return "status";
+        case TableKey::C:
+            return shift ? "played" : "count";
+        case TableKey::Tab:
+            return "hint";
+        case TableKey::T:
+            return "autoplay";
         case TableKey::V:
             return "visual";
         case TableKey::Up:

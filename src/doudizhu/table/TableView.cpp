@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "doudizhu/rules/CardCounter.h"
+
 namespace SorrelDesktop {
 
 namespace {
@@ -252,6 +254,18 @@ void TableView::Choices(ITableCanvas& c, const TableLayout& l, const TableContro
     }
 }
 
+std::string TableView::Counter(const DoudizhuGame& g) {
+    const DoudizhuGame::Cards out = CardCounter::Out(g);
+    std::string line = "记牌";
+    for (int rank = 14; rank >= 0; --rank) {
+        const int n = out[static_cast<std::size_t>(rank)];
+        if (n > 0) {
+            line += " " + Rank(rank) + "×" + std::to_string(n);
+        }
+    }
+    return line == "记牌" ? "记牌 其他玩家没有牌了" : line;
+}
+
 void TableView::Visual(ITableCanvas& c, const TableLayout& l, const TableController& t,
                        const std::string& error) {
     const DoudizhuGame& g = t.Game;
@@ -283,7 +297,9 @@ void TableView::Visual(ITableCanvas& c, const TableLayout& l, const TableControl
         } else {
             header = "等待首轮出牌";
         }
-        c.Text(A(m + 10, 219, cw - 20, 28), header, 20, Muted, false, false, false);
+        // The header shares its row with the card counter.
+        c.Text(A(m + 10, 219, cw * 0.4f - 14, 28), header, 20, Muted, false, false, false);
+        c.Text(A(m + cw * 0.4f, 215, cw * 0.6f - 10, 36), Counter(g), 15, Gold, false, true, false);
         if (g.lastPlay) {
             const int columns = l.Portrait() ? 5 : 8;
             const auto across = static_cast<float>(columns);

@@ -41,6 +41,9 @@ class TableView {
     // The rank as shown on a card: the spoken names, but "J", "Q" and "A".
     static std::string Rank(int rank);
     static std::string TurnTitle(const DoudizhuGame& g);
+    // The card counter as the card view shows it: "记牌 大王×1 2×3 A×4", the
+    // ranks still out from the big joker down.
+    static std::string Counter(const DoudizhuGame& g);
     static void Button(ITableCanvas& c, const TableArea& a, const std::string& label, bool selected,
                        bool enabled, bool primary);
     static void Notice(ITableCanvas& c, const TableArea& a, const std::string& value, bool error);

@@ -23,16 +23,22 @@ bool EndsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-TEST(HelpPages, BothInstructionTextsGiveThirteenPages) {
+TEST(HelpPages, BothInstructionTextsAreCutIntoPagesOfAtMost92Units) {
     // The keys that pass in every terminal come first.
     EXPECT_NE(TableController::DesktopInstructions.find("P或F3过牌，"), std::string::npos);
-    EXPECT_EQ(Units(TableController::DesktopInstructions), 967U);
-    EXPECT_EQ(Units(TableController::AndroidInstructions), 981U);
-    for (const bool android : {false, true}) {
+    // The aids and their keys.
+    for (const char* told :
+         {"C记牌", "Shift加C", "Tab提示", "T托管", "要不起自动过", "慢速桌", "剩10秒时提醒"}) {
+        EXPECT_NE(TableController::DesktopInstructions.find(told), std::string::npos) << told;
+    }
+    EXPECT_NE(TableController::AndroidInstructions.find("托管"), std::string::npos);
+    EXPECT_EQ(Units(TableController::DesktopInstructions), 1119U);
+    EXPECT_EQ(Units(TableController::AndroidInstructions), 1031U);
+    for (const auto& [android, count] : {std::pair{false, 15U}, std::pair{true, 14U}}) {
         DoudizhuGame game(1);
         const TableController table(game, android, true, nullptr);
         const auto& pages = table.HelpPages;
-        ASSERT_EQ(pages.size(), 13U) << "android " << android;
+        ASSERT_EQ(pages.size(), count) << "android " << android;
         EXPECT_EQ(Units(pages[0]), 83U);
         EXPECT_TRUE(EndsWith(pages[0], "每局结束后也须房主重新选择开始。"));
         std::string joined;

@@ -287,6 +287,19 @@ TEST_F(DoudizhuTableTest, TheMusicSwitchIsStoredAtOnce) {
     EXPECT_FALSE(again.Controller()->MusicEnabled);
 }
 
+TEST_F(DoudizhuTableTest, PassingWhenNothingBeatsIsOffUntilSwitchedOnAndThenStored) {
+    const auto options = Options();
+    DoudizhuTable& table = Boot(options);
+    EXPECT_FALSE(table.Controller()->AutoPass);
+    Run();
+    Send("autopass");
+    EXPECT_EQ(Platform::Shared::FileSettings(options.settingsFile, Env().Log)
+                  .GetInt(DoudizhuTable::AutoPassSetting, 0),
+              1);
+    DoudizhuTable& again = Boot(options);
+    EXPECT_TRUE(again.Controller()->AutoPass);
+}
+
 TEST_F(DoudizhuTableTest, KeysGoThroughTheKeyMapAndTheHeldKeyFilter) {
     DoudizhuTable& table = Boot();
     Run();

@@ -240,6 +240,27 @@ TEST_F(TableViewTest, TheLandscapeCardViewHasNoRoomForTheTurnBlock) {
     ExpectArea(Text(game->briefTurn()).area, 59, 266, 882, 66);
 }
 
+TEST_F(TableViewTest, TheCardViewCountsTheCardsStillOutBesideTheLastPlay) {
+    Open();
+    table->VisualMode = true;
+    game->hands[0] = Cards("455678 89JQQK2xX");
+    game->discarded = Cards("33 1010 KK");
+    Draw(portrait);
+    const DrawnText counter = Text("记牌 2×3 A×4 K×1 Q×2 J×3 10×2 9×3 8×2 7×3 6×3 5×2 4×3 3×2");
+    ExpectArea(counter.area, 24 + 552 * 0.4f, 215, 552 * 0.6f - 10, 36);
+    EXPECT_EQ(counter.color, TableView::Gold);
+    EXPECT_TRUE(counter.wrap);
+    // The header keeps the left of the row.
+    ExpectArea(Text("等待首轮出牌").area, 34, 219, 552 * 0.4f - 14, 28);
+
+    game->hands[0] = Cards("3");
+    for (std::size_t r = 0; r < game->discarded.size(); ++r) {
+        game->discarded[r] = (r >= 13 ? 1 : 4) - game->hands[0][r];
+    }
+    Draw(landscape);
+    EXPECT_TRUE(canvas.FindText("记牌 其他玩家没有牌了").has_value());
+}
+
 TEST_F(TableViewTest, ActionButtonsNeedTheTurnAndAQuietCoinService) {
     Open();
     table->VisualMode = true;
