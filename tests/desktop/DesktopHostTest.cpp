@@ -164,6 +164,30 @@ TEST_F(DesktopHostTest, BriefWordingFromTheMenuIsKeptForTheNextStart) {
     EXPECT_EQ(owned->Settings.GetInt(DoudizhuTable::BriefWordingSetting, 0), 1);
 }
 
+TEST_F(DesktopHostTest, TheMenuSwitchesPassingWhenNothingBeatsAndAutoPlay) {
+    Start(false);
+    loop->Advance(0.1);
+    TakeSpoken();
+    Key("Escape");
+    for (int i = 0; i < 6; ++i) {
+        Key("Down");
+    }
+    EXPECT_EQ(TakeSpoken(),
+              "主菜单，继续\n操作说明\n背景音乐\n音效\n切换看牌操作\n托管\n要不起自动过\n");
+    Key("Return");
+    EXPECT_NE(TakeSpoken().find("要不起自动过已开启"), std::string::npos);
+    EXPECT_EQ(owned->Settings.GetInt(DoudizhuTable::AutoPassSetting, 0), 1);
+
+    // 托管 needs a round: at the mode choice the table says so.
+    Key("Escape");
+    for (int i = 0; i < 5; ++i) {
+        Key("Down");
+    }
+    EXPECT_NE(TakeSpoken().find("托管\n"), std::string::npos);
+    Key("Return");
+    EXPECT_NE(TakeSpoken().find("牌局开始后才能托管。"), std::string::npos);
+}
+
 TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {
     Start(false);
     loop->Advance(0.1);

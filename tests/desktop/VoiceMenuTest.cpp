@@ -21,17 +21,19 @@ TEST(VoiceMenuTest, ArrowsWalkTheEntriesRoundAndSayEach) {
     VoiceMenu menu;
     EXPECT_EQ(menu.Show(), "主菜单，继续");
     std::vector<std::string> said;
-    for (const char* key : {"Down", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
-                            "Down", "Down", "Down", "Down", "Up", "Left", "End", "Home"}) {
+    for (const char* key :
+         {"Down", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+          "Down", "Down", "Down", "Down", "Up", "Left", "End", "Home"}) {
         const VoiceMenu::Outcome outcome = menu.Key(Press(key));
         EXPECT_TRUE(outcome.Interrupt) << key;
         EXPECT_TRUE(outcome.Words.empty()) << key;
         said.push_back(outcome.Sentence);
     }
-    EXPECT_EQ(said, (std::vector<std::string>{"操作说明", "背景音乐", "音效", "切换看牌操作",
-                                              "语速4", "朗读音量100", "配音音量100", "音效音量100",
-                                              "音乐音量100", "简洁播报", "联网昵称", "退出游戏",
-                                              "继续", "退出游戏", "联网昵称", "退出游戏", "继续"}));
+    EXPECT_EQ(said,
+              (std::vector<std::string>{
+                  "操作说明", "背景音乐", "音效", "切换看牌操作", "托管", "要不起自动过", "语速4",
+                  "朗读音量100", "配音音量100", "音效音量100", "音乐音量100", "简洁播报",
+                  "联网昵称", "退出游戏", "继续", "退出游戏", "联网昵称", "退出游戏", "继续"}));
     // Keys of no use here say where the menu stands.
     EXPECT_EQ(menu.Key(Press("Space")).Sentence, "继续");
     EXPECT_TRUE(menu.IsOpen());
@@ -43,10 +45,15 @@ TEST(VoiceMenuTest, EnterSendsResumeAndTheEntryWordEscOnlyResumes) {
         Words words;
     };
     const std::vector<Case> cases = {
-        {0, {"resume"}},           {1, {"resume", "help"}},
-        {2, {"resume", "music"}},  {3, {"resume", "effects"}},
-        {4, {"resume", "visual"}}, {10, {"resume", "brief"}},
-        {12, {"resume", "exit"}},
+        {0, {"resume"}},
+        {1, {"resume", "help"}},
+        {2, {"resume", "music"}},
+        {3, {"resume", "effects"}},
+        {4, {"resume", "visual"}},
+        {5, {"resume", "autoplay"}},
+        {6, {"resume", "autopass"}},
+        {12, {"resume", "brief"}},
+        {14, {"resume", "exit"}},
     };
     for (const Case& c : cases) {
         VoiceMenu menu;

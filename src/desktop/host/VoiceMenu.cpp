@@ -24,12 +24,14 @@ bool TypesCharacter(std::int32_t key) {
 
 }  // namespace
 
-const std::array<VoiceMenu::Entry, 13> VoiceMenu::Entries{{
+const std::array<VoiceMenu::Entry, 15> VoiceMenu::Entries{{
     {"继续", ""},
     {"操作说明", "help"},
     {"背景音乐", "music"},
     {"音效", "effects"},
     {"切换看牌操作", "visual"},
+    {"托管", "autoplay"},
+    {"要不起自动过", "autopass"},
     {"语速", "", SoundControl::Rate},
     {"朗读音量", "", SoundControl::Speech},
     {"配音音量", "", SoundControl::Voices},

@@ -27,7 +27,7 @@ class VoiceMenu {
         // The host's setting the entry changes, instead of a word.
         std::optional<SoundControl> Control = std::nullopt;
     };
-    static const std::array<Entry, 13> Entries;
+    static const std::array<Entry, 15> Entries;
     // The word of the entry that edits the online name.
     static constexpr const char* NicknameWord = "nickname";
 
