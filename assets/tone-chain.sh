@@ -4,10 +4,16 @@
 chain=()
 # tone SECONDS VOLUME SYNTH_ARGS...: one segment, faded so segments join without clicks.
 tone() {
-    local seconds=$1 volume=$2
+    local seconds=$1 volume=$2 sources=()
     shift 2
+    while [ $# -gt 0 ] && [ "$1" != lowpass ] && [ "$1" != highpass ]; do
+        sources+=("$1")
+        shift
+    done
     [ ${#chain[@]} -eq 0 ] || chain+=(:)
-    chain+=(synth "$seconds" "$@" fade "$fade_in" "$seconds" 0.02 vol "$volume")
+    # Headroom before the filters, whose ringing would clip a full-scale source;
+    # the second pass normalises the whole.
+    chain+=(synth "$seconds" "${sources[@]}" vol 0.5 "$@" fade "$fade_in" "$seconds" 0.02 vol "$volume")
 }
 rest() {
     tone "$1" 0 sine 0

@@ -7,7 +7,7 @@ SORREL_PACKAGES=(
     nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libssl-dev libboost-dev
     espeak-ng sox zip
     fairy-stockfish
-    libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev libpng-dev fonts-noto-cjk
+    libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libasound2-dev libfontconfig-dev libpng-dev fonts-noto-cjk
     libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
 )
 

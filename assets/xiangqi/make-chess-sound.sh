@@ -9,7 +9,7 @@ raw="$out.raw.wav"
 trap 'rm -f "$raw"' EXIT
 
 say() {
-    espeak-ng -v cmn -s 170 -w "$raw" "$1"
+    espeak-ng -v cmn-latn-pinyin -s 170 -w "$raw" "$1"
     # Trimmed, so the word follows the board sound without a gap.
     sox "$raw" -r 22050 -b 16 -c 1 -e signed-integer "$out" \
         silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse norm -1 pad 0 0.05

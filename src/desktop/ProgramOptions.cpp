@@ -61,6 +61,11 @@ std::string Usage() {
            "                          espeak-ng when it cannot be reached\n"
            "  --speech espeak         speak with espeak-ng\n"
            "  --speech none           only print the sentences\n"
+           "  --speech-voice NAME     the voice that speaks: one of speech-dispatcher's\n"
+           "                          (spd-say -L lists them), or with --speech espeak one\n"
+           "                          of espeak-ng's (default cmn-latn-pinyin)\n"
+           "  --speech-module NAME    speech-dispatcher's output module (spd-say -O lists\n"
+           "                          them), such as espeak-ng or rhvoice\n"
            "  --audio device          sound through SDL2_mixer on the default audio device\n"
            "                          (default); silent when there is none\n"
            "  --audio none            no sound; each sound still takes its time\n"
@@ -234,6 +239,10 @@ ProgramOptions ParseOptions(const std::vector<std::string>& arguments) {
             } else {
                 throw std::invalid_argument("--speech takes speechd, espeak or none");
             }
+        } else if (argument == "--speech-voice") {
+            options.speechVoice = value(argument);
+        } else if (argument == "--speech-module") {
+            options.speechModule = value(argument);
         } else if (argument == "--audio") {
             const std::string& audio = value(argument);
             if (audio != "device" && audio != "none") {
@@ -262,14 +271,20 @@ ProgramOptions ParseOptions(const std::vector<std::string>& arguments) {
             refuse({"--coins"}, "--host stdio, or with a server address");
         }
     } else {
-        std::vector<std::string> frontEndOnly{"--speech", "--audio"};
+        std::vector<std::string> frontEndOnly{"--speech", "--speech-voice", "--speech-module",
+                                              "--audio"};
         for (const SoundControlInfo& info : SoundSettings::Controls) {
             frontEndOnly.emplace_back(info.Option);
         }
-        refuse(frontEndOnly, "the terminal");
+        refuse(frontEndOnly, "the window and the terminal");
         if (!options.enginePath.empty() && options.engine != EngineAnswers::FairyStockfish) {
             throw std::invalid_argument("--engine-path needs --engine fairy-stockfish");
         }
+    }
+    if (options.speech == SpeechChoice::None) {
+        refuse({"--speech-voice", "--speech-module"}, "speech (--speech speechd or espeak)");
+    } else if (options.speech == SpeechChoice::Espeak) {
+        refuse({"--speech-module"}, "speech-dispatcher (--speech speechd)");
     }
     return options;
 }

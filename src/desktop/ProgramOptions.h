@@ -50,6 +50,10 @@ struct ProgramOptions {
     // The terminal and the window: their voice, and sound on the device
     // (--audio none: silent, every sound still taking its time).
     SpeechChoice speech = SpeechChoice::SpeechDispatcher;
+    // --speech-voice NAME: speech-dispatcher's voice, or espeak-ng's with --speech espeak.
+    std::string speechVoice;
+    // --speech-module NAME: speech-dispatcher's output module.
+    std::string speechModule;
     bool sound = true;
     // --speech-rate, --volume-speech, ...: this run's rate and volumes, in
     // the order of SoundSettings::Controls; none keeps the stored one.

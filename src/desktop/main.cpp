@@ -30,6 +30,7 @@ using Desktop::CoinAnswers;
 using Desktop::EngineAnswers;
 using Desktop::FrontEnd;
 using Desktop::ProgramOptions;
+using Desktop::SpeechChoice;
 using Platform::Shared::ClockMode;
 
 std::filesystem::path DataDirectory(const ProgramOptions& options) {
@@ -132,6 +133,12 @@ void FillFrontEndSettings(Desktop::FrontEndSettings& settings, const ProgramOpti
     settings.clock = ClockMode::Real;
     settings.Sound = options.sound;
     settings.Speech = options.speech;
+    if (options.speech == SpeechChoice::Espeak && !options.speechVoice.empty()) {
+        settings.Espeak.Voice = options.speechVoice;
+    } else {
+        settings.Dispatcher.Voice = options.speechVoice;
+    }
+    settings.Dispatcher.Module = options.speechModule;
     settings.Host.AudioBundlePath = AudioBundle(options);
     settings.Host.XiangqiAudioDirectory = XiangqiAudio(options);
     settings.Host.Xiangqi = options.xiangqi;

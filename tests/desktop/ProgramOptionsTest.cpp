@@ -69,6 +69,24 @@ TEST(ProgramOptionsTest, APositionFileOpensTheChessTable) {
     EXPECT_THROW(ParseOptions({"--position"}), std::invalid_argument);
 }
 
+TEST(ProgramOptionsTest, TheVoiceAndModuleAreForTheEngineThatSpeaks) {
+    const ProgramOptions dispatcher =
+        ParseOptions({"--speech-voice", "xiaoyan", "--speech-module", "rhvoice"});
+    EXPECT_EQ(dispatcher.speech, SpeechChoice::SpeechDispatcher);
+    EXPECT_EQ(dispatcher.speechVoice, "xiaoyan");
+    EXPECT_EQ(dispatcher.speechModule, "rhvoice");
+    EXPECT_EQ(ParseOptions({"--speech", "espeak", "--speech-voice", "cmn"}).speechVoice, "cmn");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--speech", "espeak", "--speech-module", "rhvoice"},
+        {"--speech", "none", "--speech-voice", "cmn"},
+        {"--host", "stdio", "--speech-voice", "cmn"},
+        {"--speech-voice"},
+    };
+    for (const auto& arguments : refused) {
+        EXPECT_THROW(ParseOptions(arguments), std::invalid_argument) << arguments[1];
+    }
+}
+
 TEST(ProgramOptionsTest, DefaultsFollowTheProtocol) {
     const ProgramOptions options = ParseOptions({"--host", "stdio"});
     EXPECT_FALSE(options.xiangqi);

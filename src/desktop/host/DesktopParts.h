@@ -25,6 +25,7 @@ struct FrontEndSettings : Platform::Shared::PlatformOptions {
     bool Sound = true;
     SpeechChoice Speech = SpeechChoice::SpeechDispatcher;
     EspeakSettings Espeak;
+    SpeechDispatcherSettings Dispatcher;
     DesktopHostSettings Host;
 };
 
@@ -38,7 +39,7 @@ class SpeakingHost : private OwnVoice, public DesktopHost {
   public:
     SpeakingHost(const FrontEndSettings& frontEnd, std::ostream& out, const Platform::Clock& time,
                  Platform::Settings& store, Platform::AudioDevice& audio, Platform::Log& log)
-        : OwnVoice{HostVoice(out, frontEnd.Speech, frontEnd.Espeak)},
+        : OwnVoice{HostVoice(out, frontEnd.Speech, frontEnd.Espeak, frontEnd.Dispatcher)},
           DesktopHost(Voice, time, store, audio, log, frontEnd.Host) {}
 };
 

@@ -4,52 +4,111 @@
 #include <utility>
 
 #include "base/Utf8.h"
-#include "desktop/speech/SpeechDispatcherSpeech.h"
 
 namespace SorrelDesktop::Desktop {
 
 namespace {
 
-// Said once each on the terminal, the reason in between.
-const std::string kNoDispatcher = "无法连接speech-dispatcher";
-const std::string kToEspeak = "，改用espeak-ng朗读。";
-const std::string kNoEspeak = "无法运行espeak-ng";
-const std::string kToText = "，只显示文字。";
+// Said once each; the engine that speaks instead is named in between.
+const std::string kDispatcherLost = "speech-dispatcher无法朗读，改用";
+const std::string kReads = "朗读。";
+const std::string kNoEspeak = "espeak-ng无法朗读，只显示文字。";
+const std::string kNoSpeech = "speech-dispatcher和espeak-ng都无法朗读，只显示文字。";
 
 }  // namespace
 
-HostVoice::HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak,
+SpeechEngines SpeechEngines::Installed(SpeechDispatcherSettings dispatcher, EspeakSettings espeak) {
+    return {[dispatcher] { return std::make_unique<SpeechDispatcherSpeech>(dispatcher); },
+            [espeak] { return std::make_unique<EspeakSpeech>(espeak); }};
+}
+
+HostVoice::HostVoice(std::ostream& output, SpeechChoice choice, SpeechEngines speechEngines,
                      SpeechTuning speechTuning)
-    : out(output), espeakSettings(std::move(espeak)), tuning(speechTuning) {
+    : out(output), engines(std::move(speechEngines)), tuning(speechTuning) {
     Open(choice);
+}
+
+HostVoice::HostVoice(std::ostream& output, SpeechChoice choice, EspeakSettings espeak,
+                     SpeechDispatcherSettings dispatcher, SpeechTuning speechTuning)
+    : HostVoice(output, choice, SpeechEngines::Installed(std::move(dispatcher), std::move(espeak)),
+                speechTuning) {}
+
+std::unique_ptr<SpeechOutput> HostVoice::Start(
+    const std::function<std::unique_ptr<SpeechOutput>()>& make) const {
+    if (!make) {
+        return nullptr;
+    }
+    try {
+        std::unique_ptr<SpeechOutput> started = make();
+        if (tuning.Volume > 0) {
+            started->Tune(tuning);
+        }
+        return started;
+    } catch (const SpeechError&) {
+        return nullptr;
+    }
 }
 
 void HostVoice::Open(SpeechChoice choice) {
     current = choice;
-    try {
-        if (choice == SpeechChoice::SpeechDispatcher) {
-            engine = std::make_unique<SpeechDispatcherSpeech>();
-        } else if (choice == SpeechChoice::Espeak) {
-            engine = std::make_unique<EspeakSpeech>(espeakSettings);
+    if (choice == SpeechChoice::SpeechDispatcher) {
+        engine = Start(engines.Dispatcher);
+        if (!engine) {
+            Lost();
+            return;
         }
-        if (engine) {
-            engine->Tune(tuning);
+        if (!engine->Ready()) {
+            interim = Start(engines.Espeak);
         }
-    } catch (const SpeechError& error) {
-        Lost(error);
+    } else if (choice == SpeechChoice::Espeak) {
+        engine = Start(engines.Espeak);
+        if (!engine) {
+            current = SpeechChoice::None;
+            Print(kNoEspeak, Origin::Host);
+            return;
+        }
+    }
+    TellNotices();
+}
+// The chosen engine can no longer speak: speech-dispatcher gives way to
+// espeak-ng, espeak-ng to the printed line.
+void HostVoice::Lost() {
+    const SpeechChoice failed = std::exchange(current, SpeechChoice::None);
+    engine.reset();
+    if (failed == SpeechChoice::Espeak) {
+        interim.reset();
+        Print(kNoEspeak, Origin::Host);
+        return;
+    }
+    if (failed != SpeechChoice::SpeechDispatcher) {
+        return;
+    }
+    engine = interim ? std::move(interim) : Start(engines.Espeak);
+    if (!engine) {
+        Print(kNoSpeech, Origin::Host);
+        return;
+    }
+    current = SpeechChoice::Espeak;
+    Say(kDispatcherLost + engine->Speaker() + kReads, Origin::Host);
+    TellNotices();
+}
+
+void HostVoice::TellNotices() {
+    if (!engine) {
+        return;
+    }
+    const std::string notice = engine->TakeNotice();
+    if (!notice.empty()) {
+        Say(notice, Origin::Host);
     }
 }
 
-void HostVoice::Lost(const SpeechError& error) {
-    engine.reset();
-    const SpeechChoice failed = std::exchange(current, SpeechChoice::None);
-    const std::string reason = "（" + Printable(error.what()) + "）";
-    if (failed == SpeechChoice::SpeechDispatcher) {
-        Print(kNoDispatcher + reason + kToEspeak, Origin::Host);
-        Open(SpeechChoice::Espeak);
-    } else if (failed == SpeechChoice::Espeak) {
-        Print(kNoEspeak + reason + kToText, Origin::Host);
+SpeechOutput* HostVoice::Speaker() {
+    if (interim && (!engine || !engine->Ready() || interim->Busy())) {
+        return interim.get();
     }
+    interim.reset();
+    return engine.get();
 }
 
 void HostVoice::Print(const std::string& line, Origin origin) {
@@ -88,31 +147,50 @@ void HostVoice::Note(const std::string& text) {
 }
 
 void HostVoice::Speak(const std::string& line) {
-    while (engine && tuning.Volume > 0) {
-        try {
-            engine->Say(line);
+    while (tuning.Volume > 0) {
+        SpeechOutput* speaker = Speaker();
+        if (speaker == nullptr) {
             return;
-        } catch (const SpeechError& error) {
-            Lost(error);
+        }
+        try {
+            speaker->Say(line);
+            return;
+        } catch (const SpeechError&) {
+            if (speaker == interim.get()) {
+                interim.reset();
+            } else {
+                Lost();
+            }
         }
     }
 }
 
 void HostVoice::Stop() {
-    if (engine) {
-        engine->Stop();
+    for (SpeechOutput* speaking : {interim.get(), engine.get()}) {
+        if (speaking != nullptr) {
+            speaking->Stop();
+        }
     }
 }
 
 void HostVoice::Poll() {
+    if (interim) {
+        try {
+            interim->Poll();
+        } catch (const SpeechError&) {
+            interim.reset();
+        }
+    }
     if (!engine) {
         return;
     }
     try {
         engine->Poll();
-    } catch (const SpeechError& error) {
-        Lost(error);
+    } catch (const SpeechError&) {
+        Lost();
+        return;
     }
+    TellNotices();
 }
 
 void HostVoice::Review(const std::string& line) {
@@ -132,8 +210,13 @@ void HostVoice::PrintHistory() {
 
 void HostVoice::Tune(const SpeechTuning& newTuning) {
     tuning = newTuning;
-    if (engine && tuning.Volume > 0) {
-        engine->Tune(tuning);
+    if (tuning.Volume <= 0) {
+        return;
+    }
+    for (SpeechOutput* speaking : {interim.get(), engine.get()}) {
+        if (speaking != nullptr) {
+            speaking->Tune(tuning);
+        }
     }
 }
 

@@ -18,6 +18,50 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+bool HasModule(SPDConnection* connection, const std::string& module) {
+    char** modules = spd_list_modules(connection);
+    bool found = false;
+    for (char** name = modules; name != nullptr && *name != nullptr; ++name) {
+        found = found || module == *name;
+    }
+    free_spd_modules(modules);
+    return found;
+}
+
+bool HasVoice(SPDConnection* connection, const std::string& voice) {
+    SPDVoice** voices = spd_list_synthesis_voices(connection);
+    bool found = false;
+    for (SPDVoice** each = voices; each != nullptr && *each != nullptr; ++each) {
+        found = found || ((*each)->name != nullptr && voice == (*each)->name);
+    }
+    free_spd_voices(voices);
+    return found;
+}
+
+// The module asked for when the service has it; else what the player is told.
+std::string ChooseModule(SPDConnection* connection, const std::string& module) {
+    if (module.empty()) {
+        return {};
+    }
+    if (HasModule(connection, module)) {
+        spd_set_output_module(connection, module.c_str());
+        return {};
+    }
+    return "speech-dispatcher没有" + module + "模块，改用默认模块。";
+}
+
+// Set after the language, which brings its own voice.
+std::string ChooseVoice(SPDConnection* connection, const std::string& voice) {
+    if (voice.empty()) {
+        return {};
+    }
+    if (HasVoice(connection, voice)) {
+        spd_set_synthesis_voice(connection, voice.c_str());
+        return {};
+    }
+    return "speech-dispatcher没有" + voice + "语音，改用默认的普通话语音。";
+}
+
 }  // namespace
 
 // What the game and the thread that talks to the service share.
@@ -28,6 +72,7 @@ struct SpeechDispatcherSpeech::Link {
     std::condition_variable Changed;
     State Now = State::Connecting;
     std::string Reason;
+    std::string Notice;
     // Sentences to say; none stands for a cancel.
     std::deque<std::optional<std::string>> Requests;
     // A new rate and volume, set before the next sentence.
@@ -38,7 +83,8 @@ struct SpeechDispatcherSpeech::Link {
     bool Finished = false;
 };
 
-void SpeechDispatcherSpeech::Serve(const std::shared_ptr<Link>& link) {
+void SpeechDispatcherSpeech::Serve(const std::shared_ptr<Link>& link,
+                                   const SpeechDispatcherSettings& settings) {
     char* error = nullptr;
     SPDConnection* connection = nullptr;
     {
@@ -50,13 +96,21 @@ void SpeechDispatcherSpeech::Serve(const std::shared_ptr<Link>& link) {
     }
     std::string reason = error != nullptr ? error : "no connection";
     std::free(error);
-    // "zh" is Mandarin for the service's output modules.
-    if (connection != nullptr && spd_set_language(connection, "zh") != 0) {
-        reason = "the service does not answer";
-        spd_close(connection);
-        connection = nullptr;
+    std::string notice;
+    if (connection != nullptr) {
+        // The module first: the languages and voices are the module's.
+        notice = ChooseModule(connection, settings.Module);
+        // "zh" is Mandarin for the service's output modules.
+        if (spd_set_language(connection, "zh") != 0) {
+            reason = "the service does not answer";
+            spd_close(connection);
+            connection = nullptr;
+        } else {
+            notice += ChooseVoice(connection, settings.Voice);
+        }
     }
     std::unique_lock lock(link->Mutex);
+    link->Notice = std::move(notice);
     if (connection == nullptr) {
         link->Now = Link::State::Lost;
         link->Reason = "speech-dispatcher: " + reason;
@@ -111,29 +165,19 @@ void SpeechDispatcherSpeech::Serve(const std::shared_ptr<Link>& link) {
     link->Changed.notify_all();
 }
 
-SpeechDispatcherSpeech::SpeechDispatcherSpeech() : link(std::make_shared<Link>()) {
-    worker = std::thread([shared = link] { Serve(shared); });
-    std::unique_lock lock(link->Mutex);
-    const bool answered = link->Changed.wait_for(
-        lock, ConnectTime, [this] { return link->Now != Link::State::Connecting; });
-    if (answered && link->Now == Link::State::Ready) {
-        return;
-    }
-    const std::string reason = answered ? link->Reason : "speech-dispatcher does not answer";
-    // A thread still waiting for the service finishes on its own.
-    link->Quit = true;
-    link->Changed.notify_all();
-    lock.unlock();
-    worker.detach();
-    throw SpeechError(reason);
+SpeechDispatcherSpeech::SpeechDispatcherSpeech(SpeechDispatcherSettings settings)
+    : link(std::make_shared<Link>()), started(Clock::now()) {
+    worker = std::thread([shared = link, asked = std::move(settings)] { Serve(shared, asked); });
 }
 
 SpeechDispatcherSpeech::~SpeechDispatcherSpeech() {
     std::unique_lock lock(link->Mutex);
     link->Quit = true;
     link->Changed.notify_all();
-    // A thread stuck in a request to a hung service is left to end with the program.
-    const bool free = link->Changed.wait_for(lock, AnswerTime, [this] { return link->Finished; });
+    // A thread still connecting, or stuck in a request to a hung service, is
+    // left to end on its own or with the program.
+    const bool free = link->Now == Link::State::Ready &&
+                      link->Changed.wait_for(lock, AnswerTime, [this] { return link->Finished; });
     lock.unlock();
     if (free) {
         worker.join();
@@ -144,6 +188,10 @@ SpeechDispatcherSpeech::~SpeechDispatcherSpeech() {
 
 void SpeechDispatcherSpeech::Poll() {
     const std::lock_guard lock(link->Mutex);
+    if (link->Now == Link::State::Connecting && Clock::now() - started > ConnectTime) {
+        link->Now = Link::State::Lost;
+        link->Reason = "speech-dispatcher does not answer";
+    }
     if (link->Now == Link::State::Ready && link->AskedAt &&
         Clock::now() - *link->AskedAt > AnswerTime) {
         link->Now = Link::State::Lost;
@@ -173,6 +221,20 @@ void SpeechDispatcherSpeech::Stop() {
     link->Requests.clear();
     link->Requests.emplace_back(std::nullopt);
     link->Changed.notify_all();
+}
+
+bool SpeechDispatcherSpeech::Ready() const {
+    const std::lock_guard lock(link->Mutex);
+    return link->Now == Link::State::Ready;
+}
+
+std::string SpeechDispatcherSpeech::Speaker() const {
+    return "speech-dispatcher";
+}
+
+std::string SpeechDispatcherSpeech::TakeNotice() {
+    const std::lock_guard lock(link->Mutex);
+    return std::exchange(link->Notice, {});
 }
 
 }  // namespace SorrelDesktop::Desktop

@@ -38,6 +38,16 @@ class SpeechOutput {
     virtual void Tune(const SpeechTuning& tuning) = 0;
     // Moves the queue on; run once per frame. Throws SpeechError like Say.
     virtual void Poll() = 0;
+
+    // False while the engine is still starting: what it is given then waits.
+    virtual bool Ready() const { return true; }
+    // A sentence is being spoken or waits, as far as the engine can tell.
+    virtual bool Busy() const { return false; }
+    // Who speaks, in the player's words: "espeak-ng的cmn-latn-pinyin语音".
+    virtual std::string Speaker() const = 0;
+    // Once each: a sentence for the player about a voice or module that was
+    // asked for and is not there, and what speaks instead.
+    virtual std::string TakeNotice() { return {}; }
 };
 
 }  // namespace SorrelDesktop::Desktop

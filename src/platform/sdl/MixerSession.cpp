@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include <string>
 
@@ -15,11 +16,17 @@ constexpr int kMostChannels = 256;
 constexpr int kRate = 44100;
 constexpr int kChunkFrames = 1024;
 
+// ALSA writes its reasons to standard error, over the terminal the table is
+// played at; SDL's own error says whether the device opened.
+void QuietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+               const char* /*format*/, ...) {}
+
 }  // namespace
 
 MixerSession::MixerSession() {
     // The program handles its own signals; SDL would turn SIGINT into an event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    snd_lib_error_set_handler(QuietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         throw AudioUnavailable(std::string("SDL audio: ") + SDL_GetError());
     }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "FakeEspeak.h"
 
@@ -34,9 +36,9 @@ TEST(EspeakSpeechTest, SentencesAreSpokenOneAfterAnotherInMandarinFromStandardIn
     }
     EXPECT_FALSE(speech.Busy());
     EXPECT_EQ(fake.Spoken(),
-              "-v|cmn|-s|175|-a|100|--stdin|轮到你出牌。\n"
-              "-v|cmn|-s|260|-a|50|--stdin|下家小棠，出一张3。\n"
-              "-v|cmn|-s|260|-a|50|--stdin|--help; rm -rf / $(id)\n");
+              "-v|cmn-latn-pinyin|-s|175|-a|100|--stdin|轮到你出牌。\n"
+              "-v|cmn-latn-pinyin|-s|260|-a|50|--stdin|下家小棠，出一张3。\n"
+              "-v|cmn-latn-pinyin|-s|260|-a|50|--stdin|--help; rm -rf / $(id)\n");
 }
 
 TEST(EspeakSpeechTest, StopCutsOffTheSentenceSpeakingAndDropsTheWaitingOnes) {
@@ -50,8 +52,45 @@ TEST(EspeakSpeechTest, StopCutsOffTheSentenceSpeakingAndDropsTheWaitingOnes) {
     speech.Say("第三句。");
     ASSERT_TRUE(fake.WaitFor("第三句。\n", [&] { speech.Poll(); }));
     EXPECT_EQ(fake.Spoken(),
-              "-v|cmn|-s|175|-a|100|--stdin|第一句。\n"
-              "-v|cmn|-s|175|-a|100|--stdin|第三句。\n");
+              "-v|cmn-latn-pinyin|-s|175|-a|100|--stdin|第一句。\n"
+              "-v|cmn-latn-pinyin|-s|175|-a|100|--stdin|第三句。\n");
+}
+
+TEST(EspeakSpeechTest, AVoiceThatIsNotThereGivesWayToMandarinAndIsToldOnce) {
+    const std::string onlyPlainMandarin =
+        "Pty Language Age/Gender VoiceName File Other Languages\n"
+        " 5  cmn --/M Chinese_(Mandarin,_latin_as_English) sit/cmn (zh-cmn 5)(zh 5)\n";
+    struct Case {
+        std::string asked;
+        std::string listing;
+        std::string voice;
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {"cmn-latn-pinyin", Testing::kChineseVoices, "cmn-latn-pinyin", ""},
+        // Named by its file, in another case, with a variant.
+        {"sit/CMN-Latn-pinyin+f3", Testing::kChineseVoices, "sit/CMN-Latn-pinyin+f3", ""},
+        {"yue", Testing::kChineseVoices, "yue", ""},
+        {"klingon", Testing::kChineseVoices, "cmn-latn-pinyin",
+         "espeak-ng没有klingon语音，改用espeak-ng的cmn-latn-pinyin语音。"},
+        {"cmn-latn-pinyin", onlyPlainMandarin, "cmn",
+         "espeak-ng没有cmn-latn-pinyin语音，改用espeak-ng的cmn语音。"},
+        {"cmn-latn-pinyin", "Pty Language Age/Gender VoiceName File Other Languages\n", "",
+         "espeak-ng没有cmn-latn-pinyin语音，改用espeak-ng的默认语音。"},
+    };
+    for (const Case& c : cases) {
+        FakeEspeak fake(0, c.listing);
+        EspeakSettings settings = Settings(fake);
+        settings.Voice = c.asked;
+        EspeakSpeech speech(settings);
+        EXPECT_EQ(speech.Voice(), c.voice) << c.asked;
+        EXPECT_EQ(speech.TakeNotice(), c.notice) << c.asked;
+        EXPECT_EQ(speech.TakeNotice(), "") << c.asked;
+        speech.Say("你好。");
+        const std::string option = c.voice.empty() ? "" : "-v|" + c.voice + "|";
+        ASSERT_TRUE(fake.WaitFor(option + "-s|175|-a|100|--stdin|你好。\n", [&] { speech.Poll(); }))
+            << fake.Spoken();
+    }
 }
 
 TEST(EspeakSpeechTest, AMissingProgramIsRefusedAtOnce) {

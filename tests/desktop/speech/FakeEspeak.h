@@ -11,13 +11,26 @@
 
 namespace SorrelDesktop::Testing {
 
-// A stand-in for espeak-ng: a script that writes its arguments and the text
-// it was given to a log beside it, then "speaks" for a while.
+// The voices of Debian's espeak-ng that speak Chinese, as `--voices` lists them.
+inline const std::string kChineseVoices =
+    "Pty Language       Age/Gender VoiceName          File                 Other Languages\n"
+    " 5  cmn             --/M      Chinese_(Mandarin,_latin_as_English) sit/cmn              "
+    "(zh-cmn 5)(zh 5)\n"
+    " 5  cmn-latn-pinyin --/M      Chinese_(Mandarin,_latin_as_Pinyin) sit/cmn-Latn-pinyin  "
+    "(zh-cmn 5)(zh 5)\n"
+    " 5  yue             --/M      Chinese_(Cantonese) sit/yue              (zh-yue 5)(zh 8)\n";
+
+// A stand-in for espeak-ng: a script that lists `voices` when asked, and
+// otherwise writes its arguments and the text it was given to a log beside
+// it, then "speaks" for a while.
 class FakeEspeak {
   public:
-    explicit FakeEspeak(double speakSeconds) {
+    explicit FakeEspeak(double speakSeconds, const std::string& voices = kChineseVoices) {
+        std::ofstream(directory.Path() / "voices") << voices;
         std::ofstream script(Program());
         script << "#!/bin/sh\n"
+               << "if [ \"$1\" = --voices ]; then exec cat '"
+               << (directory.Path() / "voices").string() << "'; fi\n"
                << "printf '%s|' \"$@\" >> '" << Log().string() << "'\n"
                << "cat >> '" << Log().string() << "'\n"
                << "exec sleep " << speakSeconds << "\n";

@@ -4,7 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FakeEspeak.h"
 
@@ -12,6 +16,120 @@ namespace SorrelDesktop::Desktop {
 namespace {
 
 using Testing::FakeEspeak;
+
+// An engine whose readiness, business and loss the test sets.
+struct FakeEngine {
+    std::vector<std::string> said;
+    bool ready = true;
+    bool busy = false;
+    bool lost = false;
+    std::string notice;
+
+    struct Output : SpeechOutput {
+        Output(FakeEngine& fake, std::string name) : engine(fake), speaker(std::move(name)) {}
+        void Say(const std::string& text) override {
+            Poll();
+            engine.said.push_back(text);
+        }
+        void Stop() override {}
+        void Tune(const SpeechTuning&) override {}
+        void Poll() override {
+            if (engine.lost) {
+                throw SpeechError("lost");
+            }
+        }
+        bool Ready() const override { return engine.ready; }
+        bool Busy() const override { return engine.busy; }
+        std::string Speaker() const override { return speaker; }
+        std::string TakeNotice() override { return std::exchange(engine.notice, {}); }
+        FakeEngine& engine;
+        std::string speaker;
+    };
+};
+
+// The two engines as the voice starts them; one that is `lost` at start cannot be started.
+SpeechEngines Fakes(FakeEngine& dispatcher, FakeEngine& espeak) {
+    auto start = [](FakeEngine& fake, std::string name) {
+        return [&fake, name]() -> std::unique_ptr<SpeechOutput> {
+            if (fake.lost) {
+                throw SpeechError("not there");
+            }
+            return std::make_unique<FakeEngine::Output>(fake, name);
+        };
+    };
+    return {start(dispatcher, "speech-dispatcher"),
+            start(espeak, "espeak-ng的cmn-latn-pinyin语音")};
+}
+
+using Said = std::vector<std::string>;
+
+TEST(HostVoiceTest, EspeakSpeaksAtOnceWhileSpeechDispatcherConnectsThenGivesWay) {
+    FakeEngine dispatcher;
+    FakeEngine espeak;
+    dispatcher.ready = false;
+    std::ostringstream out;
+    HostVoice voice(out, SpeechChoice::SpeechDispatcher, Fakes(dispatcher, espeak));
+    voice.Say("欢迎来到斗地主。");
+    voice.Poll();
+    EXPECT_EQ(espeak.said, Said{"欢迎来到斗地主。"});
+    // Connected while espeak-ng still speaks: the next sentence follows it there.
+    dispatcher.ready = true;
+    espeak.busy = true;
+    voice.Say("轮到你叫地主。");
+    espeak.busy = false;
+    voice.Poll();
+    voice.Say("你叫了地主。");
+    EXPECT_EQ(espeak.said, (Said{"欢迎来到斗地主。", "轮到你叫地主。"}));
+    EXPECT_EQ(dispatcher.said, Said{"你叫了地主。"});
+    EXPECT_EQ(out.str(), "欢迎来到斗地主。\n轮到你叫地主。\n你叫了地主。\n");
+}
+
+TEST(HostVoiceTest, WhenSpeechDispatcherFailsEspeakSaysOnceInChineseThatItSpeaks) {
+    for (const bool connected : {false, true}) {
+        FakeEngine dispatcher;
+        FakeEngine espeak;
+        dispatcher.ready = connected;
+        std::ostringstream out;
+        HostVoice voice(out, SpeechChoice::SpeechDispatcher, Fakes(dispatcher, espeak));
+        voice.Say("第一句。");
+        dispatcher.lost = true;
+        voice.Poll();
+        voice.Poll();
+        voice.Say("第二句。");
+        const std::string told =
+            "speech-dispatcher无法朗读，改用espeak-ng的cmn-latn-pinyin语音朗读。";
+        EXPECT_EQ(out.str(), "第一句。\n" + told + "\n第二句。\n") << connected;
+        const Said heard = connected ? Said{told, "第二句。"} : Said{"第一句。", told, "第二句。"};
+        EXPECT_EQ(espeak.said, heard) << connected;
+    }
+}
+
+TEST(HostVoiceTest, AVoiceNoticeIsSaidOnceByTheEngineThatSpeaks) {
+    FakeEngine dispatcher;
+    FakeEngine espeak;
+    dispatcher.notice = "speech-dispatcher没有xiaoyan语音，改用默认的普通话语音。";
+    std::ostringstream out;
+    HostVoice voice(out, SpeechChoice::SpeechDispatcher, Fakes(dispatcher, espeak));
+    voice.Poll();
+    voice.Say("第一句。");
+    EXPECT_EQ(dispatcher.said,
+              (Said{"speech-dispatcher没有xiaoyan语音，改用默认的普通话语音。", "第一句。"}));
+    EXPECT_TRUE(espeak.said.empty());
+}
+
+TEST(HostVoiceTest, WithNeitherEngineTheSentencesAreOnlyPrinted) {
+    FakeEngine dispatcher;
+    FakeEngine espeak;
+    dispatcher.lost = true;
+    espeak.lost = true;
+    std::ostringstream out;
+    HostVoice voice(out, SpeechChoice::SpeechDispatcher, Fakes(dispatcher, espeak));
+    voice.Say("第一句。");
+    voice.Poll();
+    voice.Say("第二句。");
+    EXPECT_EQ(out.str(),
+              "speech-dispatcher和espeak-ng都无法朗读，只显示文字。\n第一句。\n第二句。\n");
+}
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -45,9 +163,7 @@ TEST(HostVoiceTest, WithoutEspeakItSaysOnceThatItOnlyPrints) {
     voice.Say("第一句。");
     voice.Say("第二句。");
     const std::string printed = out.str();
-    EXPECT_EQ(Count(printed, "无法运行espeak-ng"), 1u) << printed;
-    EXPECT_EQ(Count(printed, "，只显示文字。\n"), 1u) << printed;
-    EXPECT_NE(printed.find("，只显示文字。\n第一句。\n第二句。\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed, "espeak-ng无法朗读，只显示文字。\n第一句。\n第二句。\n");
 }
 
 TEST(HostVoiceTest, UnreachableSpeechDispatcherFallsBackToEspeak) {
@@ -57,13 +173,17 @@ TEST(HostVoiceTest, UnreachableSpeechDispatcherFallsBackToEspeak) {
     ::setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/sorrel/speechd.sock", 1);
     std::ostringstream out;
     HostVoice voice(out, SpeechChoice::SpeechDispatcher, espeak);
-    ::unsetenv("SPEECHD_ADDRESS");
     voice.Say("轮到你叫地主。");
-    ASSERT_TRUE(fake.WaitFor("轮到你叫地主。\n", [&] { voice.Poll(); }));
-    const std::string printed = out.str();
-    EXPECT_EQ(printed.rfind("无法连接speech-dispatcher", 0), 0u) << printed;
-    EXPECT_NE(printed.find("，改用espeak-ng朗读。\n轮到你叫地主。\n"), std::string::npos)
-        << printed;
+    const std::string told = "speech-dispatcher无法朗读，改用espeak-ng的cmn-latn-pinyin语音朗读。";
+    // The service is looked for in the background, so the address stays until it gave up.
+    const bool heard = fake.WaitFor(told, [&] { voice.Poll(); });
+    ::unsetenv("SPEECHD_ADDRESS");
+    ASSERT_TRUE(heard) << fake.Spoken();
+    EXPECT_EQ(out.str(), "轮到你叫地主。\n" + told + "\n");
+    EXPECT_EQ(fake.Spoken(),
+              "-v|cmn-latn-pinyin|-s|175|-a|100|--stdin|轮到你叫地主。\n-v|cmn-latn-pinyin|-s|175|-"
+              "a|100|--stdin|" +
+                  told + "\n");
 }
 
 TEST(HostVoiceTest, EspeakLostLaterStillPrintsEachSentenceOnce) {
