@@ -26,4 +26,16 @@ bool Tables::CardTableRuns(const Platform::Scene& scene) {
     return scene.FindObject(DoudizhuTable::ObjectName) != nullptr;
 }
 
+std::optional<TableSwitches> Tables::CardTableSwitches(const Platform::Scene& scene) {
+    const Platform::SceneObject* object = scene.FindObject(DoudizhuTable::ObjectName);
+    const DoudizhuTable* table = object != nullptr ? object->Get<DoudizhuTable>() : nullptr;
+    const TableController* controller = table != nullptr ? table->Controller() : nullptr;
+    if (controller == nullptr) {
+        return std::nullopt;
+    }
+    return TableSwitches{controller->MusicEnabled, controller->EffectsEnabled,
+                         controller->VisualMode,   controller->BriefWording,
+                         controller->AutoPlay,     controller->AutoPass};
+}
+
 }  // namespace SorrelDesktop

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/Scene.h"
 
 namespace SorrelDesktop {
+
+// What the card table's switches are now, for the host's menu to say.
+struct TableSwitches {
+    bool Music = true;
+    bool Effects = true;
+    bool CardView = false;
+    bool Brief = false;
+    bool AutoPlay = false;
+    bool AutoPass = false;
+};
 
 // The two tables as the front ends see them: one of them runs.
 class Tables {
@@ -17,6 +28,8 @@ class Tables {
     // Whether a table runs, and whether it is the card table.
     static bool Runs(const Platform::Scene& scene);
     static bool CardTableRuns(const Platform::Scene& scene);
+    // None while the card table does not run.
+    static std::optional<TableSwitches> CardTableSwitches(const Platform::Scene& scene);
 };
 
 }  // namespace SorrelDesktop

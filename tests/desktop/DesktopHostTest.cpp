@@ -124,7 +124,7 @@ TEST_F(DesktopHostTest, TheVolumesReachTheirOwnSoundsAndAreKept) {
     Key("Up");
     Key("Up");
     Key("Up");
-    EXPECT_EQ(TakeSpoken(), "主菜单，继续\n退出游戏\n联网昵称\n简洁播报\n音乐音量100\n");
+    EXPECT_EQ(TakeSpoken(), "主菜单，继续\n退出游戏\n联网昵称\n简洁播报，已关闭\n音乐音量100\n");
     Key("Left");
     Key("Left");
     EXPECT_EQ(TakeSpoken(), "音乐音量90\n音乐音量80\n");
@@ -173,7 +173,8 @@ TEST_F(DesktopHostTest, TheMenuSwitchesPassingWhenNothingBeatsAndAutoPlay) {
         Key("Down");
     }
     EXPECT_EQ(TakeSpoken(),
-              "主菜单，继续\n操作说明\n背景音乐\n音效\n切换看牌操作\n托管\n要不起自动过\n");
+              "主菜单，继续\n操作说明\n背景音乐，已开启\n音效，已开启\n切换看牌操作，已关闭\n"
+              "托管，已关闭\n要不起自动过，已关闭\n");
     Key("Return");
     EXPECT_NE(TakeSpoken().find("要不起自动过已开启"), std::string::npos);
     EXPECT_EQ(owned->Settings.GetInt(DoudizhuTable::AutoPassSetting, 0), 1);
@@ -183,9 +184,32 @@ TEST_F(DesktopHostTest, TheMenuSwitchesPassingWhenNothingBeatsAndAutoPlay) {
     for (int i = 0; i < 5; ++i) {
         Key("Down");
     }
-    EXPECT_NE(TakeSpoken().find("托管\n"), std::string::npos);
+    EXPECT_NE(TakeSpoken().find("托管，已关闭\n"), std::string::npos);
     Key("Return");
     EXPECT_NE(TakeSpoken().find("牌局开始后才能托管。"), std::string::npos);
+}
+
+TEST_F(DesktopHostTest, TheMenuSwitchesSayWhetherTheyAreOn) {
+    Start(false);
+    loop->Advance(0.1);
+    auto walk = [&] {
+        Key("Escape");
+        std::string said;
+        for (int i = 0; i < 4; ++i) {
+            TakeSpoken();
+            Key("Down");
+            said += TakeSpoken();
+        }
+        Key("Escape");
+        loop->Advance(0.1);
+        return said;
+    };
+    EXPECT_EQ(walk(), "操作说明\n背景音乐，已开启\n音效，已开启\n切换看牌操作，已关闭\n");
+    // Switched at the table by its own keys, the menu knows it.
+    Key("E");
+    Key("M");
+    loop->Advance(0.5);
+    EXPECT_EQ(walk(), "操作说明\n背景音乐，已关闭\n音效，已关闭\n切换看牌操作，已关闭\n");
 }
 
 TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {
@@ -289,7 +313,7 @@ TEST_F(DesktopHostTest, AMissingEngineIsToldAndTheGameKept) {
     Key("Down");
     Key("Return");
     loop->Advance(0.1);
-    EXPECT_NE(TakeSpoken().find("皮卡鱼未能完成本次思考。棋局已保留，回车重试或返回工具。"
+    EXPECT_NE(TakeSpoken().find("象棋引擎未能完成本次思考。棋局已保留，回车重试或退格退出。"
                                 "没有找到象棋引擎，请安装fairy-stockfish。"),
               std::string::npos);
 }

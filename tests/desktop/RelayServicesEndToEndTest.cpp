@@ -130,7 +130,7 @@ TEST_F(RelayServicesEndToEndTest, AFloodingEngineIsGivenUpOnceWhileTheTableKeeps
 
     const std::string thinking = "speakTable\t你执红，黑方行动，电脑思考中";
     const std::string givenUp =
-        "speakTable\t皮卡鱼未能完成本次思考。棋局已保留，回车重试或返回工具。"
+        "speakTable\t象棋引擎未能完成本次思考。棋局已保留，回车重试或退格退出。"
         "象棋引擎输出过多。";
     int answered = 0;
     int toldGivenUp = 0;
@@ -161,7 +161,7 @@ TEST_F(RelayServicesEndToEndTest, AMissingEngineIsAnsweredWithItsReason) {
     EXPECT_TRUE(lines[answer].ends_with(":error 没有找到象棋引擎，请安装fairy-stockfish。"))
         << lines[answer];
     EXPECT_EQ(lines[answer + 1],
-              "speakTable\t皮卡鱼未能完成本次思考。棋局已保留，回车重试或返回工具。"
+              "speakTable\t象棋引擎未能完成本次思考。棋局已保留，回车重试或退格退出。"
               "没有找到象棋引擎，请安装fairy-stockfish。");
 }
 

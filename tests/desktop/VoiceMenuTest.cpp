@@ -39,6 +39,20 @@ TEST(VoiceMenuTest, ArrowsWalkTheEntriesRoundAndSayEach) {
     EXPECT_TRUE(menu.IsOpen());
 }
 
+TEST(VoiceMenuTest, SwitchEntriesSayTheirStateWhenTheTableTellsIt) {
+    VoiceMenu menu;
+    menu.SetSwitches(TableSwitches{false, true, true});
+    menu.Show();
+    std::vector<std::string> said;
+    for (int i = 0; i < 4; ++i) {
+        said.push_back(menu.Key(Press("Down")).Sentence);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"操作说明", "背景音乐，已关闭", "音效，已开启",
+                                              "切换看牌操作，已开启"}));
+    // Any other key repeats the entry with its state.
+    EXPECT_EQ(menu.Key(Press("Space")).Sentence, "切换看牌操作，已开启");
+}
+
 TEST(VoiceMenuTest, EnterSendsResumeAndTheEntryWordEscOnlyResumes) {
     struct Case {
         int downs;

@@ -130,6 +130,7 @@ void DesktopHost::Frame(Platform::Scene& scene) {
     }
     engine.Poll();
     voice.Poll();
+    menu.SetSwitches(Tables::CardTableSwitches(scene));
     Deliver(scene);
 }
 

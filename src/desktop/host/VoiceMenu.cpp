@@ -42,16 +42,31 @@ const std::array<VoiceMenu::Entry, 15> VoiceMenu::Entries{{
     {"退出游戏", "exit"},
 }};
 
-std::string VoiceMenu::Label(std::size_t entry) const {
-    const Entry& chosen = Entries[entry];
-    return chosen.Control ? sound.Said(*chosen.Control) : chosen.Label;
-}
-
 std::string VoiceMenu::Show() {
     open = true;
     editing = false;
     index = 0;
     return std::string("主菜单，") + Entries[0].Label;
+}
+
+std::string VoiceMenu::Label(std::size_t entry) const {
+    const Entry& chosen = Entries[entry];
+    if (chosen.Control) {
+        return sound.Said(*chosen.Control);
+    }
+    const std::string label = chosen.Label;
+    if (!switches) {
+        return label;
+    }
+    const std::string word = chosen.Word;
+    const std::optional<bool> on = word == "music"      ? std::optional(switches->Music)
+                                   : word == "effects"  ? std::optional(switches->Effects)
+                                   : word == "visual"   ? std::optional(switches->CardView)
+                                   : word == "brief"    ? std::optional(switches->Brief)
+                                   : word == "autoplay" ? std::optional(switches->AutoPlay)
+                                   : word == "autopass" ? std::optional(switches->AutoPass)
+                                                        : std::nullopt;
+    return on ? label + (*on ? "，已开启" : "，已关闭") : label;
 }
 
 VoiceMenu::Outcome VoiceMenu::Move(std::size_t to) {
@@ -147,7 +162,7 @@ VoiceMenu::Outcome VoiceMenu::EditKey(const Platform::KeyPress& press) {
         case TableKey::Application:
         case TableKey::Menu:
             editing = false;
-            return {"未修改。" + std::string(Entries[index].Label), true, {}, std::nullopt};
+            return {"未修改。" + Label(index), true, {}, std::nullopt};
         case TableKey::Backspace:
             if (draft.empty()) {
                 return {"昵称为空", true, {}, std::nullopt};

@@ -7,6 +7,7 @@
 
 #include "desktop/host/SoundSettings.h"
 #include "platform/Key.h"
+#include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -50,6 +51,8 @@ class VoiceMenu {
     // The rate and volumes the entries start from and change.
     void SetSound(const SoundSettings& settings) { sound = settings; }
     const SoundSettings& Sound() const { return sound; }
+    // What the switch entries say they are now; none says nothing of them.
+    void SetSwitches(const std::optional<TableSwitches>& now) { switches = now; }
 
     // Opens on the first entry; the sentence that says so.
     std::string Show();
@@ -61,6 +64,8 @@ class VoiceMenu {
   private:
     Outcome Move(std::size_t to);
     Outcome Adjust(SoundControl control, int direction);
+    // The entry as it is said: a control with its value, a switch with its
+    // state ("背景音乐，已开启").
     std::string Label(std::size_t entry) const;
     Outcome EditKey(const Platform::KeyPress& press);
 
@@ -70,6 +75,7 @@ class VoiceMenu {
     std::string nickname;
     std::string draft;
     SoundSettings sound;
+    std::optional<TableSwitches> switches;
 };
 
 }  // namespace SorrelDesktop::Desktop

@@ -12,6 +12,7 @@
 #include "platform/Camera.h"
 #include "platform/Services.h"
 #include "platform/WallClock.h"
+#include "tablekit/HostWording.h"
 #include "tablekit/TableFont.h"
 
 namespace SorrelDesktop {
@@ -28,8 +29,10 @@ constexpr double kKeepAliveSeconds = 30;
 constexpr int kRunningFrameRate = 60;
 constexpr int kPausedFrameRate = 15;
 
-const char* const kResourcesFailed = "斗地主资源无法加载，请返回工具后重试。";
-const char* const kBridgeFailed = "内置语音连接失败，请返回工具重新进入。";
+constexpr HostWording kResourcesFailed{"斗地主资源无法加载，请返回工具后重试。",
+                                       "斗地主资源无法加载，请退出后重新打开。"};
+constexpr HostWording kBridgeFailed{"内置语音连接失败，请返回工具重新进入。",
+                                    "内置语音连接失败，请退出后重新打开。"};
 const char* const kCoinReplyInvalid = "金币响应无效，请返回后重试。";
 const char* const kFontMissing = "斗地主内置中文字体缺失";
 
@@ -127,7 +130,7 @@ void DoudizhuTable::OnCreate() {
         };
         StartRoutine(audio.Prepare());
     } catch (const std::exception&) {
-        audioError = kResourcesFailed;
+        audioError = kResourcesFailed.For(Services().Application.IsAndroid());
     }
 
     StartRoutine(LoadFont());
@@ -196,7 +199,7 @@ void DoudizhuTable::Command(const std::string& command) {
         pointer->Cancel();
     }
     if (command == "bridge-error") {
-        audioError = kBridgeFailed;
+        audioError = kBridgeFailed.For(Services().Application.IsAndroid());
         return;
     }
     if (command.starts_with(kVoiceError)) {

@@ -5,6 +5,7 @@
 
 #include "doudizhu/table/TableView.h"
 #include "platform/Services.h"
+#include "tablekit/HostWording.h"
 
 namespace SorrelDesktop {
 
@@ -65,8 +66,10 @@ void DoudizhuTable::OnGui() {
         static_cast<float>(Services().Screen.Width()) / layout.Width(),
         static_cast<float>(Services().Screen.Height()) / layout.Height()));
     if (!LoginValid()) {
+        constexpr HostWording kChecking{"网络核验暂未完成，牌桌已保留，正在重试。可返回工具。",
+                                        "网络核验暂未完成，牌桌已保留，正在重试。"};
         TableView::Message(*canvas, layout, "正在核验连接",
-                           "网络核验暂未完成，牌桌已保留，正在重试。可返回工具。");
+                           kChecking.For(Services().Application.IsAndroid()));
     } else if (audioTracks) {
         TableView::Draw(*canvas, layout, *table, audioError, suspended);
     } else {

@@ -483,7 +483,7 @@ void XiangqiController::Confirm() {
     if (Game->Finished) {
         Say(Game->Status() +
             (IsAndroid ? "。双指长按打开菜单，选择重新选择难度可开始新棋局，返回键返回工具。"
-                       : "。按F5重新开始，退格返回工具。"));
+                       : "。按F5重新开始，退格退出。"));
         return;
     }
     if (!HumanTurn()) {

@@ -37,12 +37,16 @@ class XiangqiController {
     static const std::vector<std::string> GameMenuCommands;
     static const std::vector<std::string> EndMenu;
     static const std::vector<std::string> EndMenuCommands;
+    // A menu as the desktop words it: "exit" ends the program, with no tool to go back to.
+    static std::vector<std::string> AtTheDesktop(std::vector<std::string> items);
 
     static const std::string RulesHelp;
     static const std::string DesktopHelp;
     static const std::string AndroidHelp;
 
     const bool IsAndroid;
+    // The phone's engine by its name; at the desktop whichever engine answers.
+    std::string EngineName() const { return IsAndroid ? "皮卡鱼" : "象棋引擎"; }
 
     std::function<void(const std::string&)> Speak = [](const std::string&) {};
     std::function<void(const std::string&)> Sound = [](const std::string&) {};

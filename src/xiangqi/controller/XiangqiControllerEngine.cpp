@@ -117,19 +117,19 @@ void XiangqiController::Answer(const std::string& value) {
     const auto pieces = Split(payload, '|');
 
     if (pieces.size() == 2 && pieces[0] == "terminal" && Ruling(pieces[1])) {
-        Game->ApplyRule(pieces[1]);
+        Game->ApplyRule(pieces[1], EngineName());
         End(true);
         return;
     }
     if (pieces.size() > 2 || !XiangqiGame::MoveText(pieces[0]) || !Apply(pieces[0], false)) {
         EngineFailed = true;
-        Say(std::string("皮卡鱼未能完成本次思考。棋局已保留，") +
-            (IsAndroid ? "单指双击重试或返回键返回工具。" : "回车重试或返回工具。") +
+        Say(EngineName() + "未能完成本次思考。棋局已保留，" +
+            (IsAndroid ? "单指双击重试或返回键返回工具。" : "回车重试或退格退出。") +
             (payload.starts_with("error ") ? payload.substr(6) : "返回着法无效。"));
         return;
     }
     if (pieces.size() == 2 && !Game->Finished) {
-        Game->ApplyRule(pieces[1]);
+        Game->ApplyRule(pieces[1], EngineName());
         if (Game->Finished) {
             End(true);
         }

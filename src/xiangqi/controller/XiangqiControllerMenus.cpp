@@ -1,5 +1,7 @@
 #include "xiangqi/controller/XiangqiController.h"
 
+#include <algorithm>
+
 namespace SorrelDesktop {
 
 const std::vector<std::string> XiangqiController::SetupMenu = {"继续选择", "操作说明",
@@ -26,7 +28,7 @@ const std::string XiangqiController::DesktopHelp =
     "方向键移动光标，回车拿起、落子。同一原位再次回车可放回。Esc拿着棋子时放回原位，"
     "没有拿棋子时打开菜单。菜单内方向键选择，回车执行，Esc关闭。R认输，F2查询颜色和回合，"
     "PageUp、PageDown逐条听本局走棋记录，空格朗读光标。F1查看说明，F5重新选择难度，"
-    "退格返回工具。"
+    "退格退出。"
     "P听行棋方各子位置，Shift+P听另一方；F听光标所在的路，G听所在的排；A听光标处受谁攻击、"
     "有谁保护；L听光标处棋子能走的步；M听双方子力；Shift+F2听双方上一步和最近的吃子；"
     "H请电脑提示一步；T开关位置音。对局结束后可在菜单中复盘和导出棋谱。" +
@@ -47,10 +49,14 @@ std::vector<std::string> XiangqiController::MenuItems() const {
     if (HistoryOpen) {
         return historyItems;
     }
-    if (Stage != Playing || !Game) {
-        return SetupMenu;
-    }
-    return Game->Finished ? EndMenu : GameMenu;
+    const std::vector<std::string>& items =
+        Stage != Playing || !Game ? SetupMenu : (Game->Finished ? EndMenu : GameMenu);
+    return IsAndroid ? items : AtTheDesktop(items);
+}
+
+std::vector<std::string> XiangqiController::AtTheDesktop(std::vector<std::string> items) {
+    std::replace(items.begin(), items.end(), std::string("返回工具"), std::string("退出象棋"));
+    return items;
 }
 
 std::vector<std::string> XiangqiController::MenuCommands() const {

@@ -57,7 +57,8 @@ class XiangqiGame {
 
     bool Play(const std::string& move, bool& capture, bool& check);
     bool ContinuedCheck() const;
-    void ApplyRule(const std::string& outcome);
+    // A ruling of the engine, named by `engine` in the result.
+    void ApplyRule(const std::string& outcome, const std::string& engine);
     void Resign();
     bool UndoHumanMove();
 

@@ -217,14 +217,14 @@ void XiangqiGame::Resign() {
     }
 }
 
-void XiangqiGame::ApplyRule(const std::string& outcome) {
+void XiangqiGame::ApplyRule(const std::string& outcome, const std::string& engine) {
     if (Finished) {
         return;
     }
     if (outcome == "red" || outcome == "black") {
-        End(outcome == "red", "皮卡鱼棋规判定");
+        End(outcome == "red", engine + "棋规判定");
     } else if (outcome == "draw") {
-        Draw("皮卡鱼棋规判定和棋");
+        Draw(engine + "棋规判定和棋");
     }
 }
 

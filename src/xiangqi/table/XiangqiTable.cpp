@@ -15,6 +15,7 @@
 #include "base/Split.h"
 #include "platform/Camera.h"
 #include "platform/Services.h"
+#include "tablekit/HostWording.h"
 #include "tablekit/TableFont.h"
 #include "tablekit/TableKey.h"
 #include "xiangqi/controller/XiangqiRecordText.h"
@@ -34,8 +35,10 @@ constexpr int kFrameRate = 30;
 
 const char* const kAudioWarning = "Xiangqi audio: ";
 const char* const kRecordWarning = "Xiangqi local record: ";
-const char* const kSoundsIncomplete = "象棋音效资源不完整，请返回工具后重新进入象棋。";
-const char* const kBridgeFailed = "象棋连接已中断，请返回工具后重新进入。";
+constexpr HostWording kSoundsIncomplete{"象棋音效资源不完整，请返回工具后重新进入象棋。",
+                                        "象棋音效资源不完整，请退出后重新打开象棋。"};
+constexpr HostWording kBridgeFailed{"象棋连接已中断，请返回工具后重新进入。",
+                                    "象棋连接已中断，请退出后重新打开。"};
 const char* const kSaveFailed = "棋局记录保存失败，请检查可用空间。";
 const char* const kReadFailed = "read failed";
 const char* const kExportFailed = "棋谱导出失败。";
@@ -237,7 +240,7 @@ Platform::Routine XiangqiTable::Load() {
     }
     loaded = clips.size() == Sounds.size();
     if (!loaded) {
-        table->Say(kSoundsIncomplete);
+        table->Say(kSoundsIncomplete.For(Services().Application.IsAndroid()));
     }
 }
 
@@ -282,7 +285,7 @@ void XiangqiTable::Command(const std::string& command) {
     }
     if (command == "bridge-error") {
         table->Command("pause");
-        table->Notice = kBridgeFailed;
+        table->Notice = kBridgeFailed.For(Services().Application.IsAndroid());
         return;
     }
     table->Command(command);

@@ -344,7 +344,7 @@ TEST_F(TerminalEndToEndTest, AMissingEngineProgramIsToldAndTheGameKept) {
     ASSERT_TRUE(sorrel->WaitFor("入门\n")) << sorrel->Output();
     sorrel->Type(kEnter + kDown + kEnter);  // the computer moves first
     EXPECT_TRUE(
-        sorrel->WaitFor("皮卡鱼未能完成本次思考。棋局已保留，回车重试或返回工具。"
+        sorrel->WaitFor("象棋引擎未能完成本次思考。棋局已保留，回车重试或退格退出。"
                         "没有找到象棋引擎，请安装fairy-stockfish。\n"))
         << sorrel->Output();
     sorrel->Type(kBackspace);

@@ -121,7 +121,7 @@ TEST_F(DoudizhuTableCanvasTest, UntilTheHostVerifiesTheTableShowsTheVerification
     Pass();
     const auto title = Label("正在核验连接");
     ASSERT_TRUE(title.has_value());
-    EXPECT_TRUE(Label("网络核验暂未完成，牌桌已保留，正在重试。可返回工具。").has_value());
+    EXPECT_TRUE(Label("网络核验暂未完成，牌桌已保留，正在重试。").has_value());
     EXPECT_FALSE(Label("操作说明").has_value());
     // Layout units fill the 720 × 1280 screen: 600 × 1066.67 scaled by 1.2.
     EXPECT_FLOAT_EQ(title->Matrix.A, 1.2f);

@@ -191,7 +191,7 @@ TEST_F(DoudizhuTableTest, ErrorNoticesReplaceTheShownError) {
     Send("voice-error:语音引擎不可用:稍后再试");
     EXPECT_EQ(table.AudioError(), "语音引擎不可用:稍后再试");
     Send("bridge-error");
-    EXPECT_EQ(table.AudioError(), "内置语音连接失败，请返回工具重新进入。");
+    EXPECT_EQ(table.AudioError(), "内置语音连接失败，请退出后重新打开。");
     EXPECT_EQ(TakeOut(), "");
 }
 
@@ -384,7 +384,7 @@ TEST_F(DoudizhuTableTest, WithoutAnAudioBankCommandsStillWork) {
         Platform::Scene scene(withoutSound);
         DoudizhuTable::Boot(scene);
         DoudizhuTable& table = *scene.Find<DoudizhuTable>();
-        EXPECT_EQ(table.AudioError(), "斗地主资源无法加载，请返回工具后重试。");
+        EXPECT_EQ(table.AudioError(), "斗地主资源无法加载，请退出后重新打开。");
         EXPECT_EQ(TakeOut(), "onTableReady\n");
         scene.SendCommand("SorrelDoudizhu", "host-authorized");
         scene.SendCommand("SorrelDoudizhu", "resume");

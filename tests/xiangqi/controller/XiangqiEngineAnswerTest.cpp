@@ -68,12 +68,13 @@ TEST_F(XiangqiEngineWaiting, AnswerWithARuling) {
     h.Answer("h9g7|draw");
     EXPECT_EQ(h.table.Game->Moves.size(), 2u);
     EXPECT_TRUE(h.table.Game->Finished);
-    EXPECT_EQ(h.table.Game->Result, "皮卡鱼棋规判定和棋");
-    EXPECT_EQ(h.With("narrate:"), (Log{"电脑，黑方马8进7", "皮卡鱼棋规判定和棋。已返回象棋菜单"}));
+    EXPECT_EQ(h.table.Game->Result, "象棋引擎棋规判定和棋");
+    EXPECT_EQ(h.With("narrate:"),
+              (Log{"电脑，黑方马8进7", "象棋引擎棋规判定和棋。已返回象棋菜单"}));
     EXPECT_EQ(h.Sounds(), Log{"move2"});
     EXPECT_TRUE(h.table.MenuOpen);
     EXPECT_EQ(h.table.MenuIndex, 0);
-    EXPECT_EQ(h.saved.back(), "你，红方炮二平五\n电脑，黑方马8进7\n皮卡鱼棋规判定和棋");
+    EXPECT_EQ(h.saved.back(), "你，红方炮二平五\n电脑，黑方马8进7\n象棋引擎棋规判定和棋");
 }
 
 TEST_F(XiangqiEngineWaiting, AnswerWithoutARulingKeepsPlaying) {
@@ -91,9 +92,9 @@ TEST_F(XiangqiEngineWaiting, TerminalRulings) {
         Log sounds;
     };
     const Case cases[] = {
-        {"draw", "皮卡鱼棋规判定和棋", {}},
-        {"black", "皮卡鱼棋规判定，你输了", {"loss"}},
-        {"red", "皮卡鱼棋规判定，你赢了", {"win"}},
+        {"draw", "象棋引擎棋规判定和棋", {}},
+        {"black", "象棋引擎棋规判定，你输了", {"loss"}},
+        {"red", "象棋引擎棋规判定，你赢了", {"win"}},
     };
     for (const auto& c : cases) {
         ControllerHarness t;
@@ -107,7 +108,7 @@ TEST_F(XiangqiEngineWaiting, TerminalRulings) {
         EXPECT_EQ(t.log.back(), std::string("narrate:") + c.result + "。已返回象棋菜单");
         EXPECT_EQ(t.saved.back(), std::string("你，红方炮二平五\n") + c.result);
         EXPECT_TRUE(t.table.MenuOpen);
-        EXPECT_EQ(t.table.MenuItems(), XiangqiController::EndMenu);
+        EXPECT_EQ(t.table.MenuItems(), XiangqiController::AtTheDesktop(XiangqiController::EndMenu));
     }
 }
 
@@ -136,7 +137,7 @@ TEST_F(XiangqiEngineWaiting, UnusableAnswersAskForARetry) {
         t.Answer(c.payload);
         EXPECT_EQ(
             t.log,
-            Log{std::string("speak:皮卡鱼未能完成本次思考。棋局已保留，回车重试或返回工具。") +
+            Log{std::string("speak:象棋引擎未能完成本次思考。棋局已保留，回车重试或退格退出。") +
                 c.reason})
             << c.payload;
         EXPECT_TRUE(t.table.EngineFailed);

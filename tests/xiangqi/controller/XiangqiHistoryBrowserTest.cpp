@@ -59,7 +59,7 @@ TEST_F(XiangqiBrowser, EmptyListLeadsBackToTheMenu) {
     EXPECT_FALSE(h.table.HistoryOpen);
     EXPECT_TRUE(h.table.MenuOpen);
     EXPECT_EQ(h.table.MenuIndex, 6);
-    EXPECT_EQ(h.table.MenuItems(), XiangqiController::GameMenu);
+    EXPECT_EQ(h.table.MenuItems(), XiangqiController::AtTheDesktop(XiangqiController::GameMenu));
     // The game menu is back in charge: closing it resumes the board.
     h.Send("escape");
     EXPECT_FALSE(h.table.MenuOpen);
@@ -167,7 +167,8 @@ TEST(XiangqiHistoryBrowser, OpensFromTheSetupAndPutsAHeldPieceBackSilently) {
     setup.SendAll({"up", "confirm"});
     EXPECT_EQ(setup.LastSpoken(), "历史对战记录");
     EXPECT_EQ(setup.table.MenuIndex, 2);
-    EXPECT_EQ(setup.table.MenuItems(), XiangqiController::SetupMenu);
+    EXPECT_EQ(setup.table.MenuItems(),
+              XiangqiController::AtTheDesktop(XiangqiController::SetupMenu));
 
     ControllerHarness game;
     game.Start(0, true);
@@ -190,7 +191,7 @@ TEST(XiangqiHistoryBrowser, EndMenuReturnsToItsHistoryItem) {
     h.Send("escape");
     EXPECT_EQ(h.table.MenuIndex, 2);
     EXPECT_EQ(h.LastSpoken(), "历史对战记录");
-    EXPECT_EQ(h.table.MenuItems(), XiangqiController::EndMenu);
+    EXPECT_EQ(h.table.MenuItems(), XiangqiController::AtTheDesktop(XiangqiController::EndMenu));
 }
 
 }  // namespace

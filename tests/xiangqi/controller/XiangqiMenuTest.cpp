@@ -28,9 +28,9 @@ TEST(XiangqiMenu, ItemsWrapAroundAndOtherWordsRepeatTheItem) {
     ControllerHarness h;
     h.Start(0, true);
     h.SendAll({"escape", "up", "down", "right", "left", "left", "help", "status", "read"});
-    EXPECT_EQ(h.Spoken(), (Log{"象棋菜单，继续游戏", "返回工具", "继续游戏", "本局走棋记录",
-                               "继续游戏", "返回工具", "返回工具", "返回工具", "返回工具"}));
-    EXPECT_EQ(h.table.MenuItems(), XiangqiController::GameMenu);
+    EXPECT_EQ(h.Spoken(), (Log{"象棋菜单，继续游戏", "退出象棋", "继续游戏", "本局走棋记录",
+                               "继续游戏", "退出象棋", "退出象棋", "退出象棋", "退出象棋"}));
+    EXPECT_EQ(h.table.MenuItems(), XiangqiController::AtTheDesktop(XiangqiController::GameMenu));
     EXPECT_EQ(h.table.MenuCommands(), XiangqiController::GameMenuCommands);
 }
 
@@ -110,7 +110,8 @@ TEST(XiangqiMenu, SetupMenuHelpAndContinue) {
         ControllerHarness h(android);
         h.SendAll({"resume", "down", "escape"});
         EXPECT_EQ(h.LastSpoken(), "象棋菜单，继续选择");
-        EXPECT_EQ(h.table.MenuItems(), XiangqiController::SetupMenu);
+        // The phone goes back to its tool; the desktop ends the program.
+        EXPECT_EQ(h.table.MenuItems().back(), android ? "返回工具" : "退出象棋");
         h.SendAll({"down", "confirm"});
         EXPECT_EQ(h.LastSpoken(),
                   android ? XiangqiController::AndroidHelp : XiangqiController::DesktopHelp);
@@ -130,7 +131,7 @@ TEST(XiangqiMenu, EndMenuCannotBeClosedAndStepsBackThroughTheRecord) {
     h.Answer("h9g7");
     h.PlayerMoves("b0c2");
     h.Answer("terminal|black");
-    EXPECT_EQ(h.table.MenuItems(), XiangqiController::EndMenu);
+    EXPECT_EQ(h.table.MenuItems(), XiangqiController::AtTheDesktop(XiangqiController::EndMenu));
     h.log.clear();
     h.SendAll({"escape", "cancel", "menu", "help"});
     EXPECT_EQ(h.Spoken(), (Log{"重新选择难度", "重新选择难度", "重新选择难度", "重新选择难度"}));

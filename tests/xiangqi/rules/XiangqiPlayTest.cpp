@@ -206,7 +206,7 @@ TEST(XiangqiPlay, ResignationGivesTheComputerTheGame) {
     EXPECT_TRUE(red.Finished);
     EXPECT_EQ(red.Winner, -1);
     EXPECT_EQ(red.Result, "你已认输，你输了");
-    red.ApplyRule("red");
+    red.ApplyRule("red", "皮卡鱼");
     red.Resign();
     EXPECT_EQ(red.Winner, -1);
     EXPECT_EQ(red.Result, "你已认输，你输了");
@@ -236,14 +236,14 @@ TEST(XiangqiPlay, EngineRulings) {
     };
     for (const auto& c : cases) {
         XiangqiGame game(c.humanRed);
-        game.ApplyRule(c.outcome);
+        game.ApplyRule(c.outcome, "皮卡鱼");
         EXPECT_EQ(game.Finished, c.finished) << c.outcome;
         EXPECT_EQ(game.Winner, c.winner) << c.outcome;
         EXPECT_EQ(game.Result, c.result) << c.outcome;
     }
     XiangqiGame drawn(true);
-    drawn.ApplyRule("draw");
-    drawn.ApplyRule("black");
+    drawn.ApplyRule("draw", "皮卡鱼");
+    drawn.ApplyRule("black", "皮卡鱼");
     EXPECT_EQ(drawn.Winner, 0);
     EXPECT_EQ(drawn.Status(), "你执红，皮卡鱼棋规判定和棋");
 }

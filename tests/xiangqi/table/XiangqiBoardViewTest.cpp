@@ -265,8 +265,10 @@ TEST_F(XiangqiBoardViewTest, AFinishedGameShowsItsResultAndTheEndMenu) {
     table.MenuIndex = 1;
     Draw(desktop);
     EXPECT_TRUE(Label("离线象棋 · " + table.MenuTitle()).has_value());
-    for (std::size_t i = 0; i < XiangqiController::EndMenu.size(); ++i) {
-        const auto item = Label(XiangqiController::EndMenu[i]);
+    const auto items = XiangqiController::AtTheDesktop(XiangqiController::EndMenu);
+    EXPECT_EQ(items.back(), "退出象棋");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto item = Label(items[i]);
         ASSERT_TRUE(item.has_value()) << i;
         EXPECT_FLOAT_EQ(item->Style.TextColor.g, i == 1 ? 0.94f : 1.0f);
     }

@@ -170,9 +170,9 @@ TEST_F(XiangqiPipeTest, ThePlayerWithBlackAnswersTheComputersOpeningUntilARuling
     ticket = Ticket(lines, "0:h2e2 h9g7");
     EXPECT_EQ(sorrel.Send({"answer:" + ticket + ":b0c2|draw"}),
               (Lines{"narrateXiangqi\t电脑，红方马八进七", "cancelXiangqiEngine",
-                     "narrateXiangqi\t皮卡鱼棋规判定和棋。已返回象棋菜单"}));
+                     "narrateXiangqi\t象棋引擎棋规判定和棋。已返回象棋菜单"}));
     EXPECT_EQ(RecordBody(sorrel), (Lines{"电脑，红方炮二平五", "你，黑方马8进7",
-                                         "电脑，红方马八进七", "皮卡鱼棋规判定和棋"}));
+                                         "电脑，红方马八进七", "象棋引擎棋规判定和棋"}));
     EXPECT_TRUE(Records()[0][0].ends_with(" · 入门 · 你执黑")) << Records()[0][0];
     // Parked in the end menu.
     EXPECT_EQ(sorrel.Send({"escape"}), (Lines{"speakTable\t重新选择难度"}));
@@ -235,7 +235,7 @@ TEST_F(XiangqiPipeTest, AMissingSoundFileIsLoggedAndToldOnce) {
     SorrelPipe sorrel(Arguments({"--xiangqi-audio", sounds.string()}));
     const Lines loading = sorrel.Send({"resume", "@advance 1"});
     const Lines lines = Join(loading, sorrel.Send({"confirm", "confirm", "@advance 1", "status"}));
-    const std::string sentence = "speakTable\t象棋音效资源不完整，请返回工具后重新进入象棋。";
+    const std::string sentence = "speakTable\t象棋音效资源不完整，请退出后重新打开象棋。";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), sentence), 1) << lines.size();
     EXPECT_EQ(lines.back(), "speakTable\t你执红，红方行动，轮到你");
     EXPECT_EQ(sorrel.Quit(), 0);

@@ -182,7 +182,7 @@ TEST_F(XiangqiTableTest, MissingAndDamagedSoundsAreLoggedAndSilenceEveryCue) {
     Advance(2);
     EXPECT_TRUE(audio->Plays.empty());
     const Lines lines = TakeLines();
-    EXPECT_EQ(Count(lines, "speakTable\t象棋音效资源不完整，请返回工具后重新进入象棋。"), 1u);
+    EXPECT_EQ(Count(lines, "speakTable\t象棋音效资源不完整，请退出后重新打开象棋。"), 1u);
 }
 
 TEST_F(XiangqiTableTest, WithoutTheSoundDirectoryNothingLoadsAndNothingIsSaid) {
@@ -214,12 +214,12 @@ TEST_F(XiangqiTableTest, VoiceAndBridgeErrorsAreShownNotSpoken) {
 
     Send("bridge-error");
     EXPECT_FALSE(Controller().Active);
-    EXPECT_EQ(Controller().Notice, "象棋连接已中断，请返回工具后重新进入。");
+    EXPECT_EQ(Controller().Notice, "象棋连接已中断，请退出后重新打开。");
     EXPECT_EQ(TakeLines(), (Lines{"cancelXiangqiEngine", "stopTableSpeech"}));
     Send("confirm");
     EXPECT_TRUE(TakeLines().empty());
     Send("resume");
-    EXPECT_EQ(TakeLines(), (Lines{"speakTable\t象棋连接已中断，请返回工具后重新进入。"}));
+    EXPECT_EQ(TakeLines(), (Lines{"speakTable\t象棋连接已中断，请退出后重新打开。"}));
 }
 
 TEST_F(XiangqiTableTest, PointerWordsBrowseTheCellUnderThemAndOddOnesAreIgnored) {
