@@ -5,8 +5,12 @@
 
 namespace SorrelDesktop {
 
+bool Tables::ChessRequested(Platform::Scene& scene) {
+    return XiangqiTable::Requested(scene);
+}
+
 void Tables::Boot(Platform::Scene& scene) {
-    if (XiangqiTable::Requested(scene)) {
+    if (ChessRequested(scene)) {
         XiangqiTable::Boot(scene);
         return;
     }

@@ -21,8 +21,9 @@ struct TableSwitches {
 class Tables {
   public:
     // The start-up hook: the chess table when the host asked for it
-    // (XiangqiTable::Requested), else the card table.
+    // (ChessRequested), else the card table.
     static void Boot(Platform::Scene& scene);
+    static bool ChessRequested(Platform::Scene& scene);
     // Hands the command to the table that runs; false when none does.
     static bool Deliver(Platform::Scene& scene, const std::string& command);
     // Whether a table runs, and whether it is the card table.

@@ -13,9 +13,62 @@ namespace SorrelDesktop::Desktop {
 
 using Clock = Platform::Shared::FramePacer::Clock;
 
+namespace {
+
+WindowRect FromSdl(const SDL_Rect& rect) {
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+SDL_Rect ToSdl(const WindowRect& rect) {
+    return {rect.X, rect.Y, rect.Width, rect.Height};
+}
+
+}  // namespace
+
 WindowFrontEnd::WindowFrontEnd(WindowPlatform& window, std::ostream& output)
-    : platform(window), out(output) {
+    : platform(window), out(output), chess(Tables::ChessRequested(window.Scene)) {
     WindowIcon::Apply(platform.Screen.Handle(), platform.Log);
+    platform.Screen.Place(ToSdl(
+        WindowGeometry::Restore(WindowGeometry::Load(platform.Settings, chess), Usable(), chess)));
+}
+
+WindowRect WindowFrontEnd::Usable() const {
+    return FromSdl(platform.Screen.UsableBounds());
+}
+
+void WindowFrontEnd::Remember() {
+    WindowGeometry::Store(platform.Settings, chess, FromSdl(platform.Screen.Placement()));
+    try {
+        platform.Settings.Save();
+    } catch (const std::exception& error) {
+        platform.Log.Warning(std::string("the window's place is not kept: ") + error.what());
+    }
+}
+
+bool WindowFrontEnd::ZoomKey(const Platform::KeyPress& press) {
+    if (!press.control || press.alt) {
+        return false;
+    }
+    const WindowRect now = FromSdl(platform.Screen.Placement());
+    switch (press.key) {
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS:
+            platform.Screen.Place(ToSdl(WindowGeometry::Zoom(now, 1, Usable())));
+            break;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            platform.Screen.Place(ToSdl(WindowGeometry::Zoom(now, -1, Usable())));
+            break;
+        case SDLK_0:
+        case SDLK_KP_0:
+            platform.Screen.Place(ToSdl(WindowGeometry::First(Usable(), chess)));
+            break;
+        default:
+            return false;
+    }
+    Remember();
+    return true;
 }
 
 void WindowFrontEnd::Start() {
@@ -43,6 +96,9 @@ void WindowFrontEnd::Run() {
             open = Handle(event) && open;
         } while (open && !platform.Host.Leaving() && SDL_PollEvent(&event) != 0);
         out.flush();
+    }
+    if (!minimised) {
+        Remember();
     }
     platform.Scene.DestroyAll();
     platform.Scene.Collect();
@@ -116,7 +172,8 @@ void WindowFrontEnd::Key(const SDL_KeyboardEvent& key) {
     press.control = (key.keysym.mod & KMOD_CTRL) != 0;
     press.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
-    if (platform.Host.VoiceKey(press) || platform.Host.MenuKey(platform.Scene, press)) {
+    if (ZoomKey(press) || platform.Host.VoiceKey(press) ||
+        platform.Host.MenuKey(platform.Scene, press)) {
         return;
     }
     // Repeats of a held key go in as presses; the tables' held-key filter

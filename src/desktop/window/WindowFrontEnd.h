@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "desktop/window/PointerLines.h"
+#include "desktop/window/WindowGeometry.h"
 #include "desktop/window/WindowPlatform.h"
 
 namespace SorrelDesktop::Desktop {
@@ -15,9 +16,11 @@ namespace SorrelDesktop::Desktop {
 // lines; resizing, focus and minimising reach the table as the platform's
 // notices, and a window restored from the task bar lets the table run again
 // as the host; each frame is drawn once the table has had its update.
+// The window opens where the player left it, else as large as fits; Ctrl
+// with plus, minus and 0 zooms it, and its place is kept for the next run.
 class WindowFrontEnd {
   public:
-    // Gives the window its icon.
+    // Gives the window its icon and its place.
     WindowFrontEnd(WindowPlatform& window, std::ostream& output);
 
     // Starts the table and runs until it is left or the window is closed;
@@ -30,9 +33,14 @@ class WindowFrontEnd {
     bool Handle(const SDL_Event& event);
     // One frame: the scene's update, then its GUI pass on the window.
     void Frame();
+    // Keeps the window's place in the settings file.
+    void Remember();
 
   private:
     void Key(const SDL_KeyboardEvent& key);
+    // Ctrl with plus, minus or 0: true when the key zoomed.
+    bool ZoomKey(const Platform::KeyPress& press);
+    WindowRect Usable() const;
     void Window(const SDL_WindowEvent& window);
     void Pointer(const char* kind, bool touch, int x, int y);
     bool CardTable() const;
@@ -40,6 +48,7 @@ class WindowFrontEnd {
 
     WindowPlatform& platform;
     std::ostream& out;
+    bool chess = false;
     bool pressing = false;
     bool minimised = false;
 };

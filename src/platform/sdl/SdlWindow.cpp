@@ -8,9 +8,6 @@ namespace SorrelDesktop::Platform::Sdl {
 
 namespace {
 
-// The share of the display's usable height a reshaped window takes.
-constexpr float kDisplayShare = 0.9f;
-
 // Without a display SDL falls back to drivers that show nothing; they are
 // only for whoever asks for them by name.
 bool Invisible(const char* driver) {
@@ -83,35 +80,24 @@ int SdlWindow::PointHeight() const {
     return std::max(1, height);
 }
 
-void SdlWindow::SetOrientation(Orientation value) {
-    orientation = value;
-    const bool portrait =
-        value == Orientation::Portrait || value == Orientation::PortraitUpsideDown;
-    const bool landscape =
-        value == Orientation::LandscapeLeft || value == Orientation::LandscapeRight;
-    int width = PointWidth();
-    int height = PointHeight();
-    if ((!portrait || width < height) && (!landscape || width >= height)) {
-        return;
-    }
-    SDL_Rect usable{0, 0, width, height};
+SDL_Rect SdlWindow::UsableBounds() const {
+    SDL_Rect usable{0, 0, PointWidth(), PointHeight()};
     const int display = SDL_GetWindowDisplayIndex(window);
-    if (display >= 0) {
-        SDL_GetDisplayUsableBounds(display, &usable);
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) != 0) {
+        SDL_GetDisplayBounds(display, &usable);
     }
-    const auto share = [](int side) {
-        return static_cast<int>(static_cast<float>(side) * kDisplayShare);
-    };
-    if (portrait) {
-        // A phone's 9 by 16.
-        height = share(usable.h);
-        width = std::min(share(usable.w), height * 9 / 16);
-    } else {
-        width = share(usable.w);
-        height = std::min(share(usable.h), width * 9 / 16);
-    }
-    SDL_SetWindowSize(window, width, height);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    return usable;
+}
+
+SDL_Rect SdlWindow::Placement() const {
+    SDL_Rect place{0, 0, PointWidth(), PointHeight()};
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    return place;
+}
+
+void SdlWindow::Place(const SDL_Rect& place) {
+    SDL_SetWindowSize(window, std::max(1, place.w), std::max(1, place.h));
+    SDL_SetWindowPosition(window, place.x, place.y);
     Resized();
 }
 

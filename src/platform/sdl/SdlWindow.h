@@ -35,9 +35,15 @@ class SdlWindow : public Screen {
     int Width() const override { return pixelWidth; }
     int Height() const override { return pixelHeight; }
     Orientation CurrentOrientation() const override { return orientation; }
-    // Portrait and landscape give the window that shape, as large as fits
-    // the display; the player may resize it afterwards.
-    void SetOrientation(Orientation value) override;
+    // Only noted: a window is placed by the front end, in the shape that
+    // fits the display, and the player may resize it.
+    void SetOrientation(Orientation value) override { orientation = value; }
+
+    // The part of the window's display free of panels, in window units.
+    SDL_Rect UsableBounds() const;
+    // Where the window is and how large, in window units.
+    SDL_Rect Placement() const;
+    void Place(const SDL_Rect& place);
 
     // Takes the renderer's size anew, after the window changed size.
     void Resized();

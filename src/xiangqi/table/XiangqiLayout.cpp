@@ -53,8 +53,15 @@ XiangqiLayout::XiangqiLayout(float screenWidth, float screenHeight, bool android
 bool XiangqiLayout::Hit(float pixelX, float pixelY, int& column, int& row) const {
     column = Cell(pixelX - x, stepX);
     row = Cell(pixelY - y, stepY);
-    return x - 0.5f * stepX <= pixelX && pixelX < x + 8.5f * stepX && y - 0.5f * stepY <= pixelY &&
-           pixelY < y + 9.5f * stepY && column >= 0 && column <= 8 && row >= 0 && row <= 9;
+    const bool inside = x - 0.5f * stepX <= pixelX && pixelX < x + 8.5f * stepX &&
+                        y - 0.5f * stepY <= pixelY && pixelY < y + 9.5f * stepY;
+    if (inside) {
+        // The frame's edges belong to the outer points, also where rounding
+        // puts an edge a hair past the last cell.
+        column = std::clamp(column, 0, 8);
+        row = std::clamp(row, 0, 9);
+    }
+    return inside;
 }
 
 }  // namespace SorrelDesktop

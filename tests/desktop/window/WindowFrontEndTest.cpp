@@ -59,6 +59,23 @@ class WindowFrontEndTest : public ::testing::Test {
         event.key.repeat = repeat ? 1 : 0;
         frontEnd->Handle(event);
     }
+    void CtrlKey(SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = KMOD_LCTRL;
+        frontEnd->Handle(event);
+        event.type = SDL_KEYUP;
+        frontEnd->Handle(event);
+    }
+    WindowRect Placement() const {
+        const SDL_Rect place = platform->Screen.Placement();
+        return {place.x, place.y, place.w, place.h};
+    }
+    WindowRect Usable() const {
+        const SDL_Rect usable = platform->Screen.UsableBounds();
+        return {usable.x, usable.y, usable.w, usable.h};
+    }
     void Button(bool down, int x, int y) {
         SDL_Event event{};
         event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -104,15 +121,41 @@ class WindowFrontEndTest : public ::testing::Test {
     std::unique_ptr<WindowFrontEnd> frontEnd;
 };
 
-TEST_F(WindowFrontEndTest, TheCardTableOpensInAPortraitWindowAndRuns) {
+TEST_F(WindowFrontEndTest, TheCardTableOpensAsLargeAsFitsTheDisplayAndRuns) {
     Open(false);
     ASSERT_NE(platform->Scene.Find<DoudizhuTable>(), nullptr);
-    EXPECT_LT(platform->Screen.Width(), platform->Screen.Height());
+    EXPECT_EQ(Placement(), WindowGeometry::First(Usable(), false));
     // The host verified and resumed it: the lobby's mode choice is spoken.
     EXPECT_TRUE(platform->Scene.Find<DoudizhuTable>()->LoginValid());
     EXPECT_TRUE(Cards().Active);
     EXPECT_TRUE(Cards().LobbyVisible());
     EXPECT_NE(out.str().find("人机对战"), std::string::npos) << out.str();
+}
+
+TEST_F(WindowFrontEndTest, ZoomKeysResizeTheWindowAndItsPlaceIsKeptForTheNextRun) {
+    for (const bool xiangqi : {false, true}) {
+        Open(xiangqi);
+        const WindowRect first = WindowGeometry::First(Usable(), xiangqi);
+        ASSERT_EQ(Placement(), first);
+        CtrlKey(SDLK_MINUS);
+        CtrlKey(SDLK_KP_MINUS);
+        const WindowRect smaller = Placement();
+        EXPECT_LT(smaller.Width, first.Width);
+        EXPECT_LT(smaller.Height, first.Height);
+        // The table draws at the window's new size.
+        EXPECT_EQ(platform->Screen.Width(), smaller.Width);
+        CtrlKey(SDLK_EQUALS);
+        EXPECT_GT(Placement().Width, smaller.Width);
+        CtrlKey(SDLK_MINUS);
+        const WindowRect kept = Placement();
+        TearDown();
+
+        Open(xiangqi);
+        EXPECT_EQ(Placement(), kept) << xiangqi;
+        CtrlKey(SDLK_0);
+        EXPECT_EQ(Placement(), first);
+        TearDown();
+    }
 }
 
 TEST_F(WindowFrontEndTest, KeysGoThroughTheKeyMapAndTheHeldKeyFilter) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "xiangqi/table/XiangqiLayout.h"
 
 namespace SorrelDesktop {
@@ -72,6 +74,38 @@ TEST(XiangqiLayout, HitFindsTheCellAroundEachPointWithTheFrameEdgesInside) {
         EXPECT_EQ(layout.Hit(c.x, c.y, column, row), c.hit) << c.x << "," << c.y;
         EXPECT_EQ(column, c.column) << c.x << "," << c.y;
         EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+    }
+}
+
+TEST(XiangqiLayout, EveryPixelOfTheFrameNamesAnOuterPoint) {
+    struct Screen {
+        float width;
+        float height;
+        bool android;
+    };
+    // 1080 x 2340 is the phone on which the top edge named no point.
+    for (const Screen& screen : {Screen{1080, 2340, true}, Screen{1280, 720, false},
+                                 Screen{720, 1280, true}, Screen{968, 1284, false}}) {
+        const XiangqiLayout layout(screen.width, screen.height, screen.android);
+        const float left = layout.X() - 0.5f * layout.StepX();
+        const float top = layout.Y() - 0.5f * layout.StepY();
+        const float right = layout.X() + 8.5f * layout.StepX();
+        const float bottom = layout.Y() + 9.5f * layout.StepY();
+        int missed = 0;
+        int column = 0;
+        int row = 0;
+        for (float x = std::ceil(left); x < right; ++x) {
+            for (const float y : {top, std::ceil(top)}) {
+                missed += !layout.Hit(x, y, column, row) || row != 0;
+            }
+        }
+        for (float y = std::ceil(top); y < bottom; ++y) {
+            missed += !layout.Hit(left, y, column, row) || column != 0;
+        }
+        EXPECT_EQ(missed, 0) << screen.width << "x" << screen.height;
+        EXPECT_TRUE(layout.Hit(left, top, column, row));
+        EXPECT_EQ(column, 0);
+        EXPECT_EQ(row, 0);
     }
 }
 
