@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "desktop/host/HostPump.h"
 #include "desktop/speech/HostVoice.h"
@@ -12,11 +15,20 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/shared/FrameLoop.h"
+#include "speech/FakeEspeak.h"
 #include "support/HeadlessFixture.h"
 #include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 namespace {
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 constexpr const char* kWelcome =
     "欢迎来到斗地主。按Esc可以打开菜单查看操作说明。请选择对战方式。人机对战。\n";
@@ -33,7 +45,9 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         settings.Xiangqi = xiangqi;
         settings.Coins.databasePath = (directory.Path() / "coins.sqlite").string();
         settings.Engine.Path = "/nonexistent/fairy-stockfish";
-        voice = std::make_unique<HostVoice>(spoken, SpeechChoice::None);
+        settings.Sound = sound;
+        voice = espeak ? std::make_unique<HostVoice>(spoken, SpeechChoice::Espeak, *espeak)
+                       : std::make_unique<HostVoice>(spoken, SpeechChoice::None);
         host = std::make_unique<DesktopHost>(*voice, services.Clock, services.Settings,
                                              services.Audio, services.Log, std::move(settings));
         engine = std::make_unique<Platform::Services>(Platform::Services{
@@ -68,6 +82,9 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         return fresh;
     }
 
+    // Given before Start: the command line's rate and volumes, and a speaking voice.
+    std::array<std::optional<int>, SoundSettings::Count> sound;
+    std::optional<EspeakSettings> espeak;
     std::ostringstream spoken;
     std::unique_ptr<HostVoice> voice;
     std::unique_ptr<DesktopHost> host;
@@ -279,6 +296,53 @@ TEST_F(DesktopHostTest, ACoinRoundStartsThroughTheServiceInProcess) {
     EXPECT_NE(said.find("轮到"), std::string::npos) << said;
     EXPECT_EQ(said.find("金币响应无效"), std::string::npos) << said;
     EXPECT_TRUE(std::filesystem::exists(directory.Path() / "coins.sqlite"));
+}
+
+TEST_F(DesktopHostTest, WithTheVoiceClipsTurnedDownTheSeatsActionsAreSpoken) {
+    for (const int clips : {100, 0}) {
+        Testing::FakeEspeak fake(0);
+        espeak = EspeakSettings{.Path = fake.Program().string()};
+        sound[static_cast<std::size_t>(SoundControl::Voices)] = clips;
+        Start(false);
+        loop->Advance(0.1);
+        Key("Return");
+        // Up to a computer seat's bid and the player's turn after it.
+        std::string said;
+        std::string bid;
+        std::string prompt;
+        for (int step = 0; step < 20 && prompt.empty(); ++step) {
+            loop->Advance(2);
+            std::istringstream lines(TakeSpoken());
+            for (std::string line; std::getline(lines, line);) {
+                said += line + "\n";
+                if (bid.empty() &&
+                    std::regex_match(line, std::regex("下家[^，。]+(叫地主，.分|不叫地主)。"))) {
+                    bid = line;
+                } else if (!bid.empty() && line.starts_with("轮到你") && prompt.empty()) {
+                    prompt = line;
+                }
+            }
+            if (prompt.empty() && said.ends_with("不叫地主。\n")) {
+                Key("Return");
+            }
+        }
+        ASSERT_FALSE(prompt.empty()) << said;
+        // Speech keeps its order: once the prompt is spoken (as often as it was
+        // shown), so is all before it. The fake logs each sentence after "--stdin|".
+        auto whole = [](const std::string& line) { return "--stdin|" + line + "\n"; };
+        const std::size_t prompts = Count("\n" + said, "\n" + prompt + "\n");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Count(fake.Spoken(), whole(prompt)) < prompts &&
+               std::chrono::steady_clock::now() < deadline) {
+            voice->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(Count(fake.Spoken(), whole(prompt)), prompts) << said;
+        // Sentences told together are spoken as one.
+        EXPECT_EQ(fake.Spoken().find(bid) != std::string::npos, clips == 0)
+            << bid << " at clip volume " << clips;
+        TearDown();
+    }
 }
 
 TEST_F(DesktopHostTest, TheChessTableIsResumedOnceAndGetsNoKeepAlive) {
