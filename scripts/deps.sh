@@ -5,6 +5,7 @@ SORREL_PACKAGES=(
     build-essential cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libsqlite3-dev libcpp-httplib-dev libssl-dev libboost-dev
+    postgresql libpq-dev
     espeak-ng sox zip
     fairy-stockfish
     libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libasound2-dev libfontconfig-dev libpng-dev fonts-noto-cjk

@@ -50,10 +50,8 @@ bool ReadOnly(const std::string& kind) {
 }  // namespace
 
 struct CoinService::Parts {
-    Parts(const CoinServiceOptions& options)
-        : accounts(std::make_unique<SqliteCoinStore>(options.databasePath, options.utcSeconds(),
-                                                     options.groupCommit),
-                   options.utcSeconds),
+    Parts(std::unique_ptr<CoinStore> store, const CoinServiceOptions& options)
+        : accounts(std::move(store), options.utcSeconds),
           computer(accounts, options.dealSeed),
           lobby(options.tableCount, accounts, options.dealSeed, options.turnSeconds) {}
 
@@ -81,10 +79,17 @@ bool CoinService::Open() {
         return true;
     }
     try {
-        if (options.databasePath.empty()) {
-            options.databasePath = SqliteCoinStore::DefaultPath();
+        std::unique_ptr<CoinStore> store;
+        if (options.openStore) {
+            store = options.openStore();
+        } else {
+            if (options.databasePath.empty()) {
+                options.databasePath = SqliteCoinStore::DefaultPath();
+            }
+            store = std::make_unique<SqliteCoinStore>(options.databasePath, options.utcSeconds(),
+                                                      options.groupCommit);
         }
-        parts = std::make_unique<Parts>(options);
+        parts = std::make_unique<Parts>(std::move(store), options);
     } catch (const CoinStoreError&) {
         return false;
     }

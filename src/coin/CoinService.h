@@ -20,6 +20,8 @@ struct CoinCaller {
     std::string nickname;
 };
 
+class CoinStore;
+
 struct CoinServiceOptions {
     // The SQLite file; empty means SqliteCoinStore::DefaultPath() (XDG data dir).
     std::string databasePath;
@@ -36,6 +38,9 @@ struct CoinServiceOptions {
     // Seconds per turn of the online tables in turn: table n takes entry
     // (n − 1) mod size, so by default every third table is a slow one.
     std::vector<int> turnSeconds{30, 30, 60};
+    // Another store instead of that file (a database several servers share);
+    // called again after it raised CoinStoreError.
+    std::function<std::unique_ptr<CoinStore>()> openStore = nullptr;
 };
 
 class CoinAccounts;
@@ -43,7 +48,7 @@ class ComputerRounds;
 class OnlineLobby;
 
 // The coin service: answers a request text of the coin protocol with a reply
-// text, keeps balances and settlements in SQLite, runs rounds against the
+// text, keeps balances and settlements in a CoinStore, runs rounds against the
 // computer and the online tables. `now` is the caller's clock in seconds; it
 // only needs to grow. Safe to call from several threads: requests of one
 // account take turns, those of different accounts run side by side.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "coin/CoinService.h"
+#include "coin/TestDatabase.h"
 #include "doudizhu/controller/CoinRecords.h"
 #include "doudizhu/controller/CoinReplyReader.h"
 #include "doudizhu/controller/CoinReplyRules.h"
@@ -35,7 +36,7 @@ inline Cards ToCards(const std::vector<std::int32_t>& counts) {
 }
 
 // Sets every account's balance in a database file the service has closed.
-inline void SetCoins(const std::filesystem::path& file, std::int64_t coins) {
+inline void SetFileCoins(const std::filesystem::path& file, std::int64_t coins) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
     const std::string sql = "UPDATE accounts SET coins = " + std::to_string(coins);
@@ -68,8 +69,8 @@ inline ::testing::AssertionResult AcceptedOnlineReply(CoinReply reply) {
     return ::testing::AssertionSuccess();
 }
 
-// A service on a fresh database file, with a wall clock and deal seeds the
-// test sets.
+// A service on a fresh database (a file, or a schema of the test database),
+// with a wall clock and deal seeds the test sets.
 class CoinTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -92,7 +93,19 @@ class CoinTest : public ::testing::Test {
         options.utcSeconds = [this] { return utc; };
         options.dealSeed = [this] { return seed++; };
         options.tableCount = 5;
+        if (database) {
+            options.openStore = [this] { return database->OpenStore(); };
+        }
         return options;
+    }
+
+    // Every account's balance, while the service is closed.
+    void SetCoins(std::int64_t coins) {
+        if (database) {
+            database->SetCoins(coins);
+        } else {
+            SetFileCoins(dir / "coins.sqlite", coins);
+        }
     }
 
     void Open() { service = std::make_unique<CoinService>(Options()); }
@@ -110,6 +123,8 @@ class CoinTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
+    std::unique_ptr<TestDatabase> database =
+        TestDatabase::Postgres() ? std::make_unique<TestDatabase>() : nullptr;
     std::int64_t utc = March1;
     std::uint32_t seed = 1;
     double now = 100;

@@ -281,7 +281,7 @@ TEST_F(ComputerRoundTest, FewerThanTenCoinsCannotStart) {
     ComputerPlayer player(*this);
     ASSERT_TRUE(player.Act("start").ok);
     service.reset();
-    SetCoins(dir / "coins.sqlite", 9);
+    SetCoins(9);
     Open();
     const CoinReply reply = ComputerPlayer(*this).Act("start");
     EXPECT_FALSE(reply.ok);
@@ -294,7 +294,7 @@ TEST_F(ComputerRoundTest, WinsAndLossesStayWithinTheCoinsCarried) {
     ComputerPlayer first(*this);
     ASSERT_TRUE(first.Act("start").ok);
     service.reset();
-    SetCoins(dir / "coins.sqlite", 25);
+    SetCoins(25);
     Open();
     std::int64_t balance = 25;
     for (int round = 0; round < 10 && balance >= 10; ++round) {
@@ -348,6 +348,9 @@ TEST_F(ComputerRoundTest, SettledRoundsSurviveARestartAndAreNeverPaidTwice) {
 }
 
 TEST_F(ComputerRoundTest, ARunningRoundEndsWithoutACoinChangeOnRestart) {
+    if (database) {
+        GTEST_SKIP() << "a shared database keeps the rounds other servers may be playing";
+    }
     ComputerPlayer player(*this);
     ASSERT_TRUE(player.Act("start").ok);
     while (player.state->phase != DoudizhuGame::PLAY) {
@@ -362,6 +365,9 @@ TEST_F(ComputerRoundTest, ARunningRoundEndsWithoutACoinChangeOnRestart) {
 }
 
 TEST_F(ComputerRoundTest, AnotherProgramHoldingTheFileGetsARetryableFailure) {
+    if (database) {
+        GTEST_SKIP() << "only a file is held by one program";
+    }
     ASSERT_TRUE(ComputerPlayer(*this).Act("start").ok);
     auto second = std::make_unique<CoinService>(Options());
     const CoinReply refused = CoinReplyReader::Read(second->Handle(

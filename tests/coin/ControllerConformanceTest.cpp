@@ -148,7 +148,7 @@ TEST_F(ControllerConformanceTest, ARefusedStartIsToldAsOneSentence) {
     table->Command("confirm", now);
     Deliver();
     service.reset();
-    SetCoins(dir / "coins.sqlite", 9);
+    SetCoins(9);
     Open();
     game.finishSession();
     spoken.clear();

@@ -54,6 +54,12 @@ CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& argum
             if (options.dataDirectory.empty()) {
                 throw std::invalid_argument("--data-dir needs a directory");
             }
+        } else if (option == "--database") {
+            options.database = value();
+            if (options.database.rfind("postgresql://", 0) != 0 &&
+                options.database.rfind("postgres://", 0) != 0) {
+                throw std::invalid_argument("--database takes a postgresql:// URL");
+            }
         } else if (option == "--tables") {
             options.tables = ParseOptionNumber(option, value(), 1, 100);
         } else if (option == "--turn-seconds") {
@@ -111,6 +117,10 @@ std::string CoinServerOptions::Usage() {
            "  --port N             port to listen on, 0 for any free port (default: 8470)\n"
            "  --data-dir DIR       balances (coins.sqlite) and players (players.sqlite)\n"
            "                       (default: $XDG_DATA_HOME/sorrel-coin-server)\n"
+           "  --database URL       keep everything in this PostgreSQL database instead,\n"
+           "                       shared by every server given the same URL;\n"
+           "                       postgresql:// alone reads the PG* environment variables.\n"
+           "                       Give a password through PGPASSWORD or ~/.pgpass, not here.\n"
            "  --tables N           number of online tables, 1 to 100 (default: 20)\n"
            "  --turn-seconds LIST  seconds per turn of the tables in turn, each 30, 60\n"
            "                       or 90, repeated over the tables (default: 30,30,60:\n"

@@ -14,6 +14,10 @@ struct CoinServerOptions {
     int port = DefaultPort;
     // Empty: DefaultDataDirectory().
     std::string dataDirectory;
+    // A postgresql:// URL: balances, rounds and players in that database,
+    // which several servers may share; "postgresql://" alone takes the PG*
+    // environment variables. Empty: SQLite files in the data directory.
+    std::string database;
     int tables = 20;
     // Seconds per turn of the tables in turn (each 30, 60 or 90).
     std::vector<int> turnSeconds{30, 30, 60};

@@ -6,28 +6,25 @@
 #include <string>
 #include <string_view>
 
-#include "coin/BoundedCache.h"
 #include "coin/CoinService.h"
-#include "coin/SqliteStatement.h"
-#include "coin/SqliteWriter.h"
+#include "coin/PlayerStore.h"
 
 namespace SorrelDesktop::Coin {
 
-// The players known to a network server: an account id, the name shown at
-// the tables and the digest of the access token, in their own SQLite file,
-// beside the digests of the invitations the operator made. Safe to call from
+// The players known to a network server, under the rules of their
+// credentials: a new account gets a random token of which only the digest is
+// kept, an invitation is good for one registration. Safe to call from
 // several threads. Store failures raise CoinStoreError.
 class PlayerAccounts {
   public:
-    static constexpr std::size_t CachedPlayers = 65536;
-
     struct Registration {
         std::string account;
         std::string token;
     };
 
+    explicit PlayerAccounts(std::unique_ptr<PlayerStore> store);
+    // The players in their own SQLite file (SqlitePlayerStore).
     explicit PlayerAccounts(const std::string& path, bool groupCommit = false);
-    ~PlayerAccounts();
     PlayerAccounts(const PlayerAccounts&) = delete;
     PlayerAccounts& operator=(const PlayerAccounts&) = delete;
 
@@ -43,16 +40,7 @@ class PlayerAccounts {
     std::optional<CoinCaller> Authenticate(std::string_view account, std::string_view token);
 
   private:
-    struct Player {
-        std::string nickname;
-        std::string digest;
-    };
-    struct Statements;
-
-    SqliteDatabase database;
-    std::unique_ptr<Statements> statements;
-    std::unique_ptr<SqliteWriter> writer;
-    BoundedCache<Player> players{CachedPlayers};
+    std::unique_ptr<PlayerStore> store;
 };
 
 }  // namespace SorrelDesktop::Coin

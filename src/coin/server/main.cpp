@@ -8,12 +8,15 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "coin/CoinService.h"
 #include "coin/SqliteCoinStore.h"
+#include "coin/postgres/PgCoinStore.h"
+#include "coin/postgres/PgPlayerStore.h"
 #include "coin/server/CoinHttpServer.h"
 #include "coin/server/CoinServerOptions.h"
 #include "coin/server/PlayerAccounts.h"
@@ -40,28 +43,54 @@ std::int64_t UtcNow() {
         .count();
 }
 
+// Connections to a shared database: enough for every serving thread.
+constexpr std::size_t DatabaseConnections = 64;
+
+std::shared_ptr<PgDatabase> OpenDatabase(const CoinServerOptions& options) {
+    // "postgresql://" alone: libpq fills in the PG* environment variables.
+    return std::make_shared<PgDatabase>(options.database, DatabaseConnections);
+}
+
+std::unique_ptr<PlayerAccounts> OpenPlayers(const CoinServerOptions& options,
+                                            const std::shared_ptr<PgDatabase>& database,
+                                            bool groupCommit) {
+    if (database) {
+        return std::make_unique<PlayerAccounts>(std::make_unique<PgPlayerStore>(database));
+    }
+    const std::filesystem::path directory = PrepareDataDirectory(options);
+    return std::make_unique<PlayerAccounts>((directory / "players.sqlite").string(), groupCommit);
+}
+
 // Fails like serving would while a server holds the directory.
 int NewInvitation(const CoinServerOptions& options) {
-    const std::filesystem::path directory = PrepareDataDirectory(options);
-    PlayerAccounts players((directory / "players.sqlite").string());
-    std::cout << players.NewInvitation(UtcNow()) << std::endl;
+    const auto database = options.database.empty() ? nullptr : OpenDatabase(options);
+    std::cout << OpenPlayers(options, database, false)->NewInvitation(UtcNow()) << std::endl;
     return 0;
 }
 
 int Serve(const CoinServerOptions& options, const sigset_t& stopSignals) {
-    const std::filesystem::path directory = PrepareDataDirectory(options);
-    const std::string coinsPath = (directory / "coins.sqlite").string();
     const auto utcNow = UtcNow();
-    // The service waits for an unreadable store and answers "try later"; a
-    // server should rather not start.
-    { SqliteCoinStore probe(coinsPath, utcNow); }
-    PlayerAccounts players((directory / "players.sqlite").string(), true);
-
     CoinServiceOptions serviceOptions;
-    serviceOptions.databasePath = coinsPath;
     serviceOptions.tableCount = options.tables;
     serviceOptions.turnSeconds = options.turnSeconds;
     serviceOptions.groupCommit = true;
+    std::string where;
+    std::shared_ptr<PgDatabase> database;
+    if (options.database.empty()) {
+        const std::filesystem::path directory = PrepareDataDirectory(options);
+        serviceOptions.databasePath = (directory / "coins.sqlite").string();
+        // The service waits for an unreadable store and answers "try later"; a
+        // server should rather not start.
+        { SqliteCoinStore probe(serviceOptions.databasePath, utcNow); }
+        where = "data in " + directory.string();
+    } else {
+        database = OpenDatabase(options);
+        database->Migrate();
+        serviceOptions.openStore = [database] { return std::make_unique<PgCoinStore>(database); };
+        // The URL may carry a password: it is never printed.
+        where = "data in the PostgreSQL database";
+    }
+    const std::unique_ptr<PlayerAccounts> players = OpenPlayers(options, database, true);
     CoinService service(serviceOptions);
 
     CoinHttpSettings settings;
@@ -74,14 +103,14 @@ int Serve(const CoinServerOptions& options, const sigset_t& stopSignals) {
     settings.registrationsPerHour = options.registrationsPerHour;
     settings.accountRequestsPerSecond = options.accountRequestsPerSecond;
     settings.connectionsPerAddress = options.connectionsPerAddress;
-    CoinHttpServer server(service, players, settings);
+    CoinHttpServer server(service, *players, settings);
     const int port = server.Start();
 
     const std::string host =
         options.listen.find(':') != std::string::npos ? "[" + options.listen + "]" : options.listen;
     std::cout << "sorrel-coin-server: serving " << (options.Tls() ? "https" : "http") << "://"
-              << host << ":" << port << " with " << options.tables << " tables, data in "
-              << directory.string() << std::endl;
+              << host << ":" << port << " with " << options.tables << " tables, " << where
+              << std::endl;
 
     int signal = 0;
     while (server.Serving() && signal <= 0) {

@@ -209,6 +209,12 @@ TEST_F(CoinServerTest, AccountsOutliveTheServerAndOnlyTheTokensDigestIsStored) {
     StopServer();
 
     std::string stored;
+    if (testDatabase) {
+        const PgRows rows =
+            PgConnection(testDatabase->Conninfo())
+                .Run("SELECT string_agg(row_to_json(players)::text, ' ') FROM players");
+        stored = rows.Text(0, 0);
+    }
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().filename().string().rfind("players.sqlite", 0) == 0) {
             std::ifstream in(entry.path(), std::ios::binary);

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "coin/CoinService.h"
+#include "coin/TestDatabase.h"
+#include "coin/postgres/PgPlayerStore.h"
 #include "coin/server/CoinHttpServer.h"
 #include "coin/server/PlayerAccounts.h"
 
@@ -52,12 +54,18 @@ class CoinServerTest : public ::testing::Test {
         options.utcSeconds = [this] { return utc.load(); };
         options.dealSeed = [this] { return seed++; };
         options.tableCount = 5;
+        if (testDatabase) {
+            options.openStore = [this] { return testDatabase->OpenStore(); };
+        }
         return options;
     }
 
     void StartServer(CoinHttpSettings settings = {}) {
         service = std::make_unique<CoinService>(ServiceOptions(dir / "coins.sqlite"));
-        accounts = std::make_unique<PlayerAccounts>((dir / "players.sqlite").string());
+        accounts = testDatabase
+                       ? std::make_unique<PlayerAccounts>(
+                             std::make_unique<PgPlayerStore>(testDatabase->Open()))
+                       : std::make_unique<PlayerAccounts>((dir / "players.sqlite").string());
         settings.address = "127.0.0.1";
         settings.clock = [this] { return now.load(); };
         settings.utcSeconds = [this] { return utc.load(); };
@@ -98,6 +106,8 @@ class CoinServerTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
+    std::unique_ptr<TestDatabase> testDatabase =
+        TestDatabase::Postgres() ? std::make_unique<TestDatabase>() : nullptr;
     std::atomic<std::int64_t> utc{March1};
     std::atomic<std::uint32_t> seed{1};
     std::atomic<double> now{100};

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "coin/CoinFixture.h"
+#include "coin/postgres/PgPlayerStore.h"
 #include "coin/server/CoinHttpServer.h"
 #include "coin/server/PlayerAccounts.h"
 
@@ -38,7 +39,10 @@ class CoinServerLoadTest : public CoinTest {
         CoinServiceOptions options = Options();
         options.groupCommit = true;
         service = std::make_unique<CoinService>(options);
-        players = std::make_unique<PlayerAccounts>((dir / "players.sqlite").string(), true);
+        players = database
+                      ? std::make_unique<PlayerAccounts>(
+                            std::make_unique<PgPlayerStore>(database->Open()))
+                      : std::make_unique<PlayerAccounts>((dir / "players.sqlite").string(), true);
         CoinHttpSettings settings;
         settings.clock = [this] { return clock.load(); };
         settings.utcSeconds = [this] { return utc; };
@@ -79,6 +83,10 @@ class CoinServerLoadTest : public CoinTest {
 
     // Closes the store and reads one number from it.
     std::int64_t Query(const std::string& sql) {
+        if (database) {
+            const PgRows rows = PgConnection(database->Conninfo()).Run(sql.c_str());
+            return rows.Count() > 0 && !rows.Null(0, 0) ? rows.Integer(0, 0) : -1;
+        }
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open((dir / "coins.sqlite").string().c_str(), &db), SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
@@ -178,7 +186,7 @@ TEST_F(CoinServerLoadTest, ManyPlayersAtOnceAndEveryCoinIsAccountedFor) {
     // Online rounds move coins between their players only.
     EXPECT_EQ(Query("SELECT COUNT(*) FROM (SELECT SUM(s.delta) AS total FROM settlements s "
                     "JOIN rounds r ON r.id = s.round_id WHERE r.kind = 'online' "
-                    "GROUP BY s.round_id) WHERE total != 0"),
+                    "GROUP BY s.round_id) AS sums WHERE total != 0"),
               0);
     for (const auto& [account, coins] : lastCoins) {
         SCOPED_TRACE(account);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "coin/CoinStore.h"
+#include "coin/postgres/PgDatabase.h"
+
+namespace SorrelDesktop::Coin {
+
+// The coin store in a PostgreSQL database that several servers may share:
+// every call reads and writes the database in one transaction and nothing is
+// remembered between calls, so any server can answer for any account.
+// Balances move in serialisable transactions; a reply kept for a request id
+// is unique in the database, so that two servers never apply one request
+// twice. Rounds left running by a server that stopped stay so (another server
+// may be playing them); they hold no coins until settled.
+class PgCoinStore final : public CoinStore {
+  public:
+    // Connects (see PgConnection) and migrates the schema. Raises CoinStoreError.
+    explicit PgCoinStore(std::shared_ptr<PgDatabase> database);
+
+    std::optional<Account> FindAccount(const std::string& id) override;
+    void CreateAccount(const std::string& id, std::int64_t coins, std::int64_t day,
+                       std::int64_t utc) override;
+    bool Grant(const std::string& id, std::int64_t day, std::int64_t amount,
+               std::int64_t utc) override;
+    void BeginRound(const std::string& roundId, const std::string& kind, std::int64_t utc) override;
+    void AbandonRound(const std::string& roundId, std::int64_t utc) override;
+    bool Settle(const std::string& roundId, const std::vector<Entry>& entries,
+                const std::optional<Receipt>& receipt, std::int64_t utc) override;
+    void SettleLater(const std::string& roundId, const std::vector<Entry>& entries,
+                     const std::optional<Receipt>& receipt, std::int64_t utc,
+                     Settled done) override;
+    std::string RoundStatus(const std::string& roundId) override;
+    std::optional<std::string> FindReceipt(const std::string& account,
+                                           const std::string& requestId) override;
+
+  private:
+    Settlement Settling(const std::string& roundId, const std::vector<Entry>& entries,
+                        const std::optional<Receipt>& receipt, std::int64_t utc);
+
+    std::shared_ptr<PgDatabase> database;
+};
+
+}  // namespace SorrelDesktop::Coin

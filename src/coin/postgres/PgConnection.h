@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "coin/CoinStoreError.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace SorrelDesktop::Coin {
+
+// A PostgreSQL call failed. `retryable` when the same transaction may
+// succeed if run again (a serialisation conflict or a deadlock), `lost` when
+// the connection is gone and must be replaced.
+class PgError : public CoinStoreError {
+  public:
+    PgError(const std::string& message, bool mayRetry, bool connectionLost)
+        : CoinStoreError(message), retryable(mayRetry), lost(connectionLost) {}
+    bool retryable;
+    bool lost;
+};
+
+// The rows of one statement, read as text.
+class PgRows {
+  public:
+    explicit PgRows(pg_result* rows);
+    ~PgRows();
+    PgRows(PgRows&& other) noexcept;
+    PgRows(const PgRows&) = delete;
+    PgRows& operator=(const PgRows&) = delete;
+    PgRows& operator=(PgRows&&) = delete;
+
+    int Count() const;
+    // Rows the statement changed (INSERT, UPDATE, DELETE).
+    int Changed() const;
+    std::string Text(int row, int column) const;
+    std::int64_t Integer(int row, int column) const;
+    bool Null(int row, int column) const;
+
+  private:
+    pg_result* result;
+};
+
+// One connection to the database. Values only ever reach SQL as parameters
+// of statements prepared once per connection. Failures raise PgError.
+class PgConnection {
+  public:
+    // conninfo: a postgresql:// URL or key=value words; empty uses the PG*
+    // environment variables alone.
+    explicit PgConnection(const std::string& conninfo);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // A statement without parameters (BEGIN, COMMIT, schema text).
+    void Execute(const char* sql);
+    // A statement prepared under its own text on first use.
+    PgRows Run(const char* sql, const std::vector<std::string>& parameters = {});
+    // Gone for good: what was asked last failed for want of the server.
+    bool Lost() const;
+
+  private:
+    PgRows Checked(pg_result* result);
+
+    pg_conn* connection;
+    // Statement text → the name it was prepared under.
+    std::unordered_map<std::string, std::string> prepared;
+};
+
+}  // namespace SorrelDesktop::Coin

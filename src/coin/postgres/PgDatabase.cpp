@@ -1,0 +1,176 @@
+#include "coin/postgres/PgDatabase.h"
+
+#include <array>
+
+namespace SorrelDesktop::Coin {
+
+namespace {
+
+constexpr int Attempts = 8;
+
+// Each step takes the schema from the version before it to its own.
+constexpr std::array<const char*, PgDatabase::SchemaVersion> Steps = {
+    // 1: balances, grants, rounds, settlements and the replies that reported them.
+    R"sql(
+CREATE TABLE accounts(
+    id TEXT PRIMARY KEY,
+    coins BIGINT NOT NULL CHECK(coins >= 0),
+    grant_day BIGINT NOT NULL,
+    created_utc BIGINT NOT NULL);
+CREATE TABLE grants(
+    account TEXT NOT NULL,
+    day BIGINT NOT NULL,
+    amount BIGINT NOT NULL,
+    utc BIGINT NOT NULL,
+    PRIMARY KEY(account, day));
+CREATE TABLE rounds(
+    id TEXT PRIMARY KEY,
+    kind TEXT NOT NULL,
+    status TEXT NOT NULL,
+    started_utc BIGINT NOT NULL,
+    ended_utc BIGINT);
+CREATE TABLE settlements(
+    round_id TEXT NOT NULL,
+    account TEXT NOT NULL,
+    delta BIGINT NOT NULL,
+    balance BIGINT NOT NULL,
+    PRIMARY KEY(round_id, account));
+CREATE TABLE receipts(
+    account TEXT NOT NULL,
+    request_id TEXT NOT NULL,
+    reply TEXT NOT NULL,
+    PRIMARY KEY(account, request_id));
+)sql",
+    // 2: the players of a network server and the invitations made for them.
+    R"sql(
+CREATE TABLE players(
+    id TEXT PRIMARY KEY,
+    nickname TEXT NOT NULL,
+    token_digest TEXT NOT NULL,
+    created_utc BIGINT NOT NULL);
+CREATE TABLE invitations(
+    digest TEXT PRIMARY KEY,
+    created_utc BIGINT NOT NULL,
+    used_by TEXT);
+)sql",
+};
+
+// Any number that is this program's alone, for the lock that orders start-ups.
+constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7301982604)";
+
+}  // namespace
+
+PgDatabase::PgDatabase(std::string info, std::size_t connections)
+    : conninfo(std::move(info)), maxConnections(connections == 0 ? 1 : connections) {
+    // Fails now when the database cannot be reached at all.
+    Give(Take());
+}
+
+PgDatabase::~PgDatabase() = default;
+
+std::unique_ptr<PgConnection> PgDatabase::Take() {
+    std::unique_lock lock(mutex);
+    returned.wait(lock, [&] { return !idle.empty() || open < maxConnections; });
+    if (!idle.empty()) {
+        auto connection = std::move(idle.back());
+        idle.pop_back();
+        return connection;
+    }
+    ++open;
+    lock.unlock();
+    try {
+        return std::make_unique<PgConnection>(conninfo);
+    } catch (...) {
+        lock.lock();
+        --open;
+        returned.notify_one();
+        throw;
+    }
+}
+
+void PgDatabase::Give(std::unique_ptr<PgConnection> connection) {
+    std::lock_guard lock(mutex);
+    if (connection && !connection->Lost()) {
+        idle.push_back(std::move(connection));
+    } else {
+        --open;
+    }
+    returned.notify_one();
+}
+
+void PgDatabase::Transact(Isolation isolation, Durability durability,
+                          const std::function<void(PgConnection&)>& work) {
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<PgConnection> connection = Take();
+        bool begun = false;
+        try {
+            connection->Execute(isolation == Isolation::Serializable
+                                    ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                                    : "BEGIN");
+            begun = true;
+            if (durability == Durability::Behind) {
+                connection->Execute("SET LOCAL synchronous_commit = off");
+            }
+            work(*connection);
+            connection->Execute("COMMIT");
+            Give(std::move(connection));
+            return;
+        } catch (const PgError& error) {
+            if (!connection->Lost()) {
+                try {
+                    connection->Execute("ROLLBACK");
+                } catch (const PgError&) {
+                }
+            }
+            Give(std::move(connection));
+            // A connection that died while idle (the database restarted, say)
+            // failed before anything was asked: a fresh one may ask it.
+            const bool idleDied = error.lost && !begun;
+            if (!(error.retryable || idleDied) || attempt == Attempts) {
+                throw;
+            }
+        } catch (...) {
+            if (!connection->Lost()) {
+                try {
+                    connection->Execute("ROLLBACK");
+                } catch (const PgError&) {
+                }
+            }
+            Give(std::move(connection));
+            throw;
+        }
+    }
+}
+
+int PgDatabase::Version() {
+    int version = 0;
+    Transact(Isolation::ReadCommitted, Durability::Synchronous, [&](PgConnection& db) {
+        if (db.Run("SELECT to_regclass('schema_version') IS NOT NULL").Text(0, 0) == "t") {
+            const PgRows rows = db.Run("SELECT version FROM schema_version");
+            version = rows.Count() > 0 ? static_cast<int>(rows.Integer(0, 0)) : 0;
+        }
+    });
+    return version;
+}
+
+void PgDatabase::Migrate(int target) {
+    Transact(Isolation::ReadCommitted, Durability::Synchronous, [&](PgConnection& db) {
+        db.Execute(MigrationLock);
+        db.Execute("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+        const PgRows rows = db.Run("SELECT version FROM schema_version");
+        int version = rows.Count() > 0 ? static_cast<int>(rows.Integer(0, 0)) : 0;
+        if (rows.Count() == 0) {
+            db.Execute("INSERT INTO schema_version(version) VALUES(0)");
+        }
+        if (version > SchemaVersion) {
+            throw CoinStoreError("coin store: the database was made by a newer server (schema " +
+                                 std::to_string(version) + ")");
+        }
+        for (; version < target; ++version) {
+            db.Execute(Steps[static_cast<std::size_t>(version)]);
+        }
+        db.Run("UPDATE schema_version SET version = $1::integer", {std::to_string(version)});
+    });
+}
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "coin/postgres/PgConnection.h"
+
+namespace SorrelDesktop::Coin {
+
+// The connections of one program to one database, shared by its threads,
+// and the transactions run on them. A connection found lost is dropped and
+// a new one made for the next transaction, so that the program serves again
+// as soon as the database does. Failures raise PgError.
+class PgDatabase {
+  public:
+    enum class Isolation { ReadCommitted, Serializable };
+    // A write nobody needs on disk before the next commit of any transaction:
+    // PostgreSQL writes it with the next durable commit at the latest.
+    enum class Durability { Synchronous, Behind };
+
+    // Schema versions this program knows; Open migrates to the last one.
+    static constexpr int SchemaVersion = 2;
+
+    PgDatabase(std::string conninfo, std::size_t maxConnections);
+    ~PgDatabase();
+    PgDatabase(const PgDatabase&) = delete;
+    PgDatabase& operator=(const PgDatabase&) = delete;
+
+    // Creates or migrates the schema, at most to `target`; several programs
+    // starting at once take turns.
+    void Migrate(int target = SchemaVersion);
+    // The version the database holds, 0 when empty.
+    int Version();
+
+    // Runs work in one transaction, again from the start (a few times) when
+    // the database asks for that or a kept connection had died meanwhile;
+    // raises what work raised.
+    void Transact(Isolation isolation, Durability durability,
+                  const std::function<void(PgConnection&)>& work);
+
+  private:
+    std::unique_ptr<PgConnection> Take();
+    void Give(std::unique_ptr<PgConnection> connection);
+
+    std::string conninfo;
+    std::size_t maxConnections;
+    std::mutex mutex;
+    std::condition_variable returned;
+    std::vector<std::unique_ptr<PgConnection>> idle;
+    std::size_t open = 0;
+};
+
+}  // namespace SorrelDesktop::Coin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "coin/PlayerStore.h"
+#include "coin/postgres/PgDatabase.h"
+
+namespace SorrelDesktop::Coin {
+
+// The players in the PostgreSQL database the coin store uses, read afresh on
+// every call, so that a player registered at one server is known at all.
+class PgPlayerStore final : public PlayerStore {
+  public:
+    // Migrates the schema. Raises CoinStoreError.
+    explicit PgPlayerStore(std::shared_ptr<PgDatabase> database);
+
+    bool Add(const std::string& account, const Player& player, std::int64_t utc,
+             const std::optional<std::string>& invitationDigest) override;
+    void AddInvitation(const std::string& digest, std::int64_t utc) override;
+    std::optional<Player> Find(const std::string& account) override;
+
+  private:
+    std::shared_ptr<PgDatabase> database;
+};
+
+}  // namespace SorrelDesktop::Coin

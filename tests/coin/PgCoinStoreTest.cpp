@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "coin/SecureToken.h"
+#include "coin/TestDatabase.h"
+#include "coin/postgres/PgPlayerStore.h"
+
+namespace SorrelDesktop::Coin {
+namespace {
+
+using Testing::TestDatabase;
+
+class PgCoinStoreTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        if (!TestDatabase::Postgres()) {
+            GTEST_SKIP() << "no test database (scripts/pg-cluster run)";
+        }
+        database = std::make_unique<TestDatabase>();
+    }
+
+    std::unique_ptr<TestDatabase> database;
+};
+
+TEST_F(PgCoinStoreTest, TheSchemaIsMadeFromNothingAndFromTheVersionBefore) {
+    {
+        const auto empty = database->Open();
+        EXPECT_EQ(empty->Version(), 0);
+        empty->Migrate(1);
+        EXPECT_EQ(empty->Version(), 1);
+        // What the older schema held stays.
+        PgConnection(database->Conninfo())
+            .Run("INSERT INTO accounts(id, coins, grant_day, created_utc) VALUES('old', 77, 1, 1)");
+    }
+    PgCoinStore store(database->Open());
+    EXPECT_EQ(database->Open()->Version(), PgDatabase::SchemaVersion);
+    EXPECT_EQ(store.FindAccount("old")->coins, 77);
+    PgPlayerStore players(database->Open());
+    EXPECT_TRUE(players.Add("p", {"name", "digest"}, 1, std::nullopt));
+    EXPECT_EQ(players.Find("p")->nickname, "name");
+    // Opening again changes nothing.
+    PgCoinStore again(database->Open());
+    EXPECT_EQ(again.FindAccount("old")->coins, 77);
+    EXPECT_EQ(database->Open()->Version(), PgDatabase::SchemaVersion);
+}
+
+TEST_F(PgCoinStoreTest, ANewerSchemaIsRefused) {
+    database->Open()->Migrate();
+    PgConnection(database->Conninfo()).Run("UPDATE schema_version SET version = 99");
+    EXPECT_THROW(PgCoinStore(database->Open()), CoinStoreError);
+}
+
+// Two servers on one database: a round settles once whichever asks, balances
+// move in full or not at all.
+TEST_F(PgCoinStoreTest, TwoServersSettlingTheSameRoundsPayOnce) {
+    PgCoinStore first(database->Open());
+    PgCoinStore second(database->Open());
+    constexpr int Rounds = 40;
+    first.CreateAccount("alice", 1000, 0, 0);
+    first.CreateAccount("bob", 1000, 0, 0);
+    std::vector<std::string> ids;
+    for (int i = 0; i < Rounds; ++i) {
+        ids.push_back(SecureToken::NewHex());
+        (i % 2 == 0 ? first : second).BeginRound(ids.back(), "online", 0);
+    }
+    std::atomic<int> settled{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            CoinStore& store = t % 2 == 0 ? static_cast<CoinStore&>(first) : second;
+            for (const std::string& id : ids) {
+                // Each settlement asked by four threads on two servers at once.
+                if (store.Settle(id, {{"alice", 3}, {"bob", -3}}, std::nullopt, 0)) {
+                    settled += 1;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(settled.load(), Rounds);
+    EXPECT_EQ(second.FindAccount("alice")->coins, 1000 + 3 * Rounds);
+    EXPECT_EQ(first.FindAccount("bob")->coins, 1000 - 3 * Rounds);
+    EXPECT_EQ(second.RoundStatus(ids[0]), "settled");
+    // One that would take a balance below zero changes nothing.
+    const std::string overdrawn = SecureToken::NewHex();
+    first.BeginRound(overdrawn, "online", 0);
+    EXPECT_THROW(second.Settle(overdrawn, {{"alice", 5000}, {"bob", -5000}}, std::nullopt, 0),
+                 CoinStoreError);
+    EXPECT_EQ(first.RoundStatus(overdrawn), "running");
+    EXPECT_EQ(first.FindAccount("bob")->coins, 1000 - 3 * Rounds);
+}
+
+TEST_F(PgCoinStoreTest, AReplyKeptForARequestIsFoundByEveryServerAndKeptOnce) {
+    PgCoinStore first(database->Open());
+    PgCoinStore second(database->Open());
+    first.CreateAccount("alice", 1000, 0, 0);
+    first.BeginRound("round", "computer", 0);
+    const CoinStore::Receipt receipt{"alice", "request", "the reply"};
+    ASSERT_TRUE(first.Settle("round", {{"alice", 40}}, receipt, 0));
+    CoinStore::Settlement again;
+    second.SettleLater("round", {{"alice", 40}}, receipt, 0,
+                       [&](const CoinStore::Settlement& outcome) { again = outcome; });
+    EXPECT_FALSE(again.settled);
+    EXPECT_EQ(again.keptReply, "the reply");
+    EXPECT_EQ(second.FindReceipt("alice", "request"), "the reply");
+    EXPECT_EQ(second.FindAccount("alice")->coins, 1040);
+    // A daily grant is paid once, whichever server sees the day first.
+    EXPECT_TRUE(second.Grant("alice", 5, 5000, 0));
+    EXPECT_FALSE(first.Grant("alice", 5, 5000, 0));
+    EXPECT_EQ(first.FindAccount("alice")->coins, 6040);
+}
+
+TEST_F(PgCoinStoreTest, LostConnectionsAreMadeAgainAndAnUnreachableDatabaseIsAStoreError) {
+    PgCoinStore store(database->Open(4));
+    store.CreateAccount("alice", 1000, 0, 0);
+    ASSERT_TRUE(store.FindAccount("alice"));
+    // The database ends every other session, as a restart of it would.
+    PgConnection(database->Conninfo())
+        .Run(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE pid <> pg_backend_pid() AND datname = current_database()");
+    EXPECT_EQ(store.FindAccount("alice")->coins, 1000);
+    EXPECT_TRUE(store.Grant("alice", 2, 5000, 0));
+    // The service answers this with its retryable failure.
+    EXPECT_THROW(PgDatabase("postgresql:///sorrel?host=/nonexistent", 1), CoinStoreError);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Coin
