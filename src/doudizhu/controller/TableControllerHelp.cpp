@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SpeechKeysHelp.h"
 #include "base/Utf16.h"
 #include "base/Utf8.h"
 #include "doudizhu/controller/TableController.h"
@@ -43,7 +44,9 @@ const std::string TableController::DesktopInstructions =
     "T托管，由电脑代打到本局结束，任意操作键取消；主菜单可开启要不起自动过。"
     "Alt加1、2、3分别查看自己、下家、上家的名字、身份和剩牌。"
     "H或F1查看说明，M控制背景音乐开关，E控制音效开关。"
-    "Esc、菜单键、Shift加F10或右键打开主菜单，上下左右方向键选择，回车执行，Esc关闭菜单。"
+    "Esc、菜单键、Shift加F10或右键打开主菜单，上下左右方向键选择，回车执行，Esc关闭菜单；主菜单可调"
+    "语速、朗读、配音、音效和音乐音量，开关简洁播报。" +
+    std::string(kSpeechKeysHelp) +
     "退格退出游戏。"
     "人机退出结束本局。"
     "联网返回逐层离席、回大厅、回对战方式；主菜单或退后台不会暂停其他玩家。";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/SpeechKeysHelp.h"
+
 namespace SorrelDesktop {
 
 const std::vector<std::string> XiangqiController::SetupMenu = {"继续选择", "操作说明",
@@ -32,7 +34,7 @@ const std::string XiangqiController::DesktopHelp =
     "P听行棋方各子位置，Shift+P听另一方；F听光标所在的路，G听所在的排；A听光标处受谁攻击、"
     "有谁保护；L听光标处棋子能走的步；M听双方子力；Shift+F2听双方上一步和最近的吃子；"
     "H请电脑提示一步；T开关位置音。对局结束后可在菜单中复盘和导出棋谱。" +
-    RulesHelp;
+    std::string(kSpeechKeysHelp) + RulesHelp;
 
 const std::string XiangqiController::AndroidHelp =
     "单指滑动移动光标，单指双击拿起、落子。拿着棋子时，双击原位或三指单击可放回，三指上滑认输。"

@@ -28,13 +28,14 @@ TEST(HelpPages, BothInstructionTextsAreCutIntoPagesOfAtMost92Units) {
     EXPECT_NE(TableController::DesktopInstructions.find("P或F3过牌，"), std::string::npos);
     // The aids and their keys.
     for (const char* told :
-         {"C记牌", "Shift加C", "Tab提示", "T托管", "要不起自动过", "慢速桌", "剩10秒时提醒"}) {
+         {"C记牌", "Shift加C", "Tab提示", "T托管", "要不起自动过", "慢速桌", "剩10秒时提醒",
+          "左方括号和右方括号回顾", "Ctrl加Alt加上下光标调整语速", "简洁播报"}) {
         EXPECT_NE(TableController::DesktopInstructions.find(told), std::string::npos) << told;
     }
     EXPECT_NE(TableController::AndroidInstructions.find("托管"), std::string::npos);
-    EXPECT_EQ(Units(TableController::DesktopInstructions), 1119U);
+    EXPECT_EQ(Units(TableController::DesktopInstructions), 1236U);
     EXPECT_EQ(Units(TableController::AndroidInstructions), 1031U);
-    for (const auto& [android, count] : {std::pair{false, 15U}, std::pair{true, 14U}}) {
+    for (const auto& [android, count] : {std::pair{false, 16U}, std::pair{true, 14U}}) {
         DoudizhuGame game(1);
         const TableController table(game, android, true, nullptr);
         const auto& pages = table.HelpPages;
