@@ -59,6 +59,7 @@ struct ProgramOptions {
     // the order of SoundSettings::Controls; none keeps the stored one.
     std::array<std::optional<int>, SoundSettings::Count> levels;
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with a message for the user on a bad command line.

@@ -204,6 +204,10 @@ int main(int argc, char** argv) {
         std::cout << Desktop::Usage();
         return 0;
     }
+    if (options.version) {
+        std::cout << "sorrel " << SORREL_VERSION << '\n';
+        return 0;
+    }
     if (!options.hostGiven && DisplayPresent()) {
         options.host = FrontEnd::Window;
     }

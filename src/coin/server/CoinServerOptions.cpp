@@ -42,6 +42,8 @@ CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& argum
         };
         if (option == "--help" || option == "-h") {
             options.help = true;
+        } else if (option == "--version") {
+            options.version = true;
         } else if (option == "--listen") {
             options.listen = value();
             if (options.listen.empty()) {
@@ -89,7 +91,7 @@ CoinServerOptions CoinServerOptions::Parse(const std::vector<std::string>& argum
             throw std::invalid_argument("unknown option " + option + " (see --help)");
         }
     }
-    if (options.help || options.newInvitation) {
+    if (options.help || options.version || options.newInvitation) {
         return options;
     }
     if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
@@ -141,7 +143,10 @@ std::string CoinServerOptions::Usage() {
            "  --account-requests N requests one account may send a second (default: 10)\n"
            "  --connections-per-address N\n"
            "                       connections one address may hold open (default: 64)\n"
-           "  --help               this text\n";
+           "  --version            the version, and end\n"
+           "  --help               this text\n"
+           "\n"
+           "See also the manual page sorrel-coin-server(1).\n";
 }
 
 bool CoinServerOptions::IsLoopback(const std::string& address) {

@@ -34,6 +34,7 @@ struct CoinServerOptions {
     // Print a new invitation and end, instead of serving.
     bool newInvitation = false;
     bool help = false;
+    bool version = false;
 
     // Raises std::invalid_argument with a sentence for the operator, also when
     // plain HTTP would leave the loopback address without --insecure-http.

@@ -137,6 +137,10 @@ int main(int argc, char** argv) {
         std::cout << CoinServerOptions::Usage();
         return 0;
     }
+    if (options.version) {
+        std::cout << "sorrel-coin-server " << SORREL_VERSION << '\n';
+        return 0;
+    }
 
     // The data files are the operator's alone, whatever the directory allows.
     umask(077);
