@@ -103,10 +103,11 @@ TEST(StdioCommandLineTest, HelpDescribesEveryOption) {
                                "--xiangqi",
                                "--clock manual",
                                "--clock real",
-                               "--audio-bundle PATH",
+                               "--audio-bundle FILE",
                                "--xiangqi-audio DIR",
                                "--data-dir DIR",
                                "--seed N",
+                               "--version",
                                "--touch",
                                "--screen W H",
                                "--coins pipe",
@@ -124,6 +125,10 @@ TEST(StdioCommandLineTest, HelpDescribesEveryOption) {
                                "@screenshot PATH",
                                "@quit"}) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
+    // In the player's words: no names from inside the program.
+    for (const char* internal : {"launch extra", "getAudioBundlePath", "answer of"}) {
+        EXPECT_EQ(run.out.find(internal), std::string::npos) << internal;
     }
 }
 
