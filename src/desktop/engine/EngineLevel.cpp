@@ -9,10 +9,10 @@ namespace {
 
 constexpr std::array<EngineLevel, 5> Levels{{
     {200, -20},
-    {500, 2},
-    {1000, 10},
-    {2500, 15},
-    {5000, 20},
+    {500, -8},
+    {1000, -5},
+    {2500, -4},
+    {5000, EngineLevel::FullStrength},
 }};
 
 }  // namespace

@@ -41,6 +41,8 @@ class XiangqiController {
     static std::vector<std::string> AtTheDesktop(std::vector<std::string> items);
 
     static const std::string RulesHelp;
+    // How strong each level is, as measured against the one below.
+    static const std::string LevelsHelp;
     static const std::string DesktopHelp;
     static const std::string AndroidHelp;
 

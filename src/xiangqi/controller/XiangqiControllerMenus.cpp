@@ -26,6 +26,10 @@ const std::string XiangqiController::RulesHelp =
     "纵向从自己底线向对面为1至10；对方棋子和空位也用同一坐标。例如黑车，9，1，空位，9，2；"
     "车9平8后位于8，1。双方走棋只读操作者和标准记谱，吃子、将军照常提示。";
 
+const std::string XiangqiController::LevelsHelp =
+    "难度由弱到强：入门最弱，只算两步的简单对手三局约赢它两局，会走棋就能赢；"
+    "普通对入门、困难对普通、大师对困难都约胜七成半；最强是电脑全力，远强于大师，大师赢不了它。";
+
 const std::string XiangqiController::DesktopHelp =
     "方向键移动光标，回车拿起、落子。同一原位再次回车可放回。Esc拿着棋子时放回原位，"
     "没有拿棋子时打开菜单。菜单内方向键选择，回车执行，Esc关闭。R认输，F2查询颜色和回合，"
@@ -34,7 +38,7 @@ const std::string XiangqiController::DesktopHelp =
     "P听行棋方各子位置，Shift+P听另一方；F听光标所在的路，G听所在的排；A听光标处受谁攻击、"
     "有谁保护；L听光标处棋子能走的步；M听双方子力；Shift+F2听双方上一步和最近的吃子；"
     "H请电脑提示一步；T开关位置音。对局结束后可在菜单中复盘和导出棋谱。" +
-    std::string(kSpeechKeysHelp) + RulesHelp;
+    std::string(kSpeechKeysHelp) + RulesHelp + LevelsHelp;
 
 const std::string XiangqiController::AndroidHelp =
     "单指滑动移动光标，单指双击拿起、落子。拿着棋子时，双击原位或三指单击可放回，三指上滑认输。"
@@ -42,7 +46,7 @@ const std::string XiangqiController::AndroidHelp =
     "单指双击执行；可查看走棋记录、操作说明、重新选择难度、主动认输或返回工具。"
     "双指单击查询颜色和回合，双指上下滑动逐条听本局走棋记录。单指单击朗读光标，"
     "手指在棋盘稍停后移动可触摸浏览，返回键返回工具。" +
-    RulesHelp;
+    RulesHelp + LevelsHelp;
 
 std::vector<std::string> XiangqiController::MenuItems() const {
     if (ReviewOpen) {

@@ -7,22 +7,25 @@
 namespace SorrelDesktop::Desktop {
 namespace {
 
-TEST(EngineLevel, EachLevelThinksForTheTablesTimeAndGetsStronger) {
-    // The chess table's think times of 入门, 普通, 困难, 大师 and 最强.
-    constexpr int ThinkMs[] = {200, 500, 1000, 2500, 5000};
-    int previousSkill = -21;
+TEST(EngineLevel, EachLevelIsStrongerThanTheOneBelowUpToFullStrength) {
+    // Stronger: a higher skill, or the same skill with a longer think.
+    std::optional<EngineLevel> below;
     for (int level = 0; level < 5; ++level) {
         const auto settings = EngineLevel::For(level);
         ASSERT_TRUE(settings) << level;
-        EXPECT_EQ(settings->ThinkMs, ThinkMs[level]) << level;
-        EXPECT_GT(settings->Skill, previousSkill) << level;
-        EXPECT_GE(settings->Skill, -20);
-        EXPECT_LE(settings->Skill, 20);
-        previousSkill = settings->Skill;
+        EXPECT_GT(settings->ThinkMs, 0) << level;
+        EXPECT_GE(settings->Skill, -20) << level;
+        EXPECT_LE(settings->Skill, EngineLevel::FullStrength) << level;
+        if (below) {
+            EXPECT_TRUE(settings->Skill > below->Skill ||
+                        (settings->Skill == below->Skill && settings->ThinkMs > below->ThinkMs))
+                << level;
+        }
+        below = settings;
     }
-    // 入门 is the engine's weakest play, 最强 its full strength.
-    EXPECT_EQ(EngineLevel::For(0)->Skill, -20);
-    EXPECT_EQ(EngineLevel::For(4)->Skill, 20);
+    // 最强 is the engine at full strength, thinking as long as the table's reference.
+    EXPECT_EQ(EngineLevel::For(4)->Skill, EngineLevel::FullStrength);
+    EXPECT_EQ(EngineLevel::For(4)->ThinkMs, 5000);
 }
 
 TEST(EngineLevel, LevelsOutsideTheTableHaveNoSettings) {

@@ -27,6 +27,14 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// What the engine is told for a level of the table.
+std::string SkillLine(int level) {
+    return "setoption name Skill Level value " + std::to_string(EngineLevel::For(level)->Skill);
+}
+std::string ThinkLine(int level) {
+    return "go movetime " + std::to_string(EngineLevel::For(level)->ThinkMs);
+}
+
 TEST(XiangqiEngine, AsksTheEngineInItsNotationAndAnswersInOurs) {
     FakeEngine fake("echo 'info depth 1 score cp 3 pv b10c8'; echo 'bestmove b10c8 ponder h1g3'");
     EngineHarness host(fake.Path());
@@ -38,9 +46,9 @@ TEST(XiangqiEngine, AsksTheEngineInItsNotationAndAnswersInOurs) {
     const auto received = fake.Received();
     EXPECT_TRUE(Contains(received, "uci"));
     EXPECT_TRUE(Contains(received, "setoption name UCI_Variant value xiangqi"));
-    EXPECT_TRUE(Contains(received, "setoption name Skill Level value -20"));
+    EXPECT_TRUE(Contains(received, SkillLine(0)));
     EXPECT_TRUE(Contains(received, "position startpos moves h3e3"));
-    EXPECT_TRUE(Contains(received, "go movetime 200"));
+    EXPECT_TRUE(Contains(received, ThinkLine(0)));
 }
 
 TEST(XiangqiEngine, SendsEachRequestsMovesAndLevel) {
@@ -54,11 +62,11 @@ TEST(XiangqiEngine, SendsEachRequestsMovesAndLevel) {
 
     const auto received = fake.Received();
     EXPECT_TRUE(Contains(received, "position startpos"));
-    EXPECT_TRUE(Contains(received, "setoption name Skill Level value 15"));
-    EXPECT_TRUE(Contains(received, "go movetime 2500"));
+    EXPECT_TRUE(Contains(received, SkillLine(3)));
+    EXPECT_TRUE(Contains(received, ThinkLine(3)));
     EXPECT_TRUE(Contains(received, "position startpos moves b1c3 b10c8 h1g3 h10g8"));
-    EXPECT_TRUE(Contains(received, "setoption name Skill Level value 20"));
-    EXPECT_TRUE(Contains(received, "go movetime 5000"));
+    EXPECT_TRUE(Contains(received, SkillLine(4)));
+    EXPECT_TRUE(Contains(received, ThinkLine(4)));
     // One engine serves both requests.
     EXPECT_EQ(std::count(received.begin(), received.end(), "uci"), 1);
 }

@@ -153,10 +153,16 @@ TEST(XiangqiMenu, HelpFooterAndTitles) {
     EXPECT_EQ(desk.Help(), XiangqiController::DesktopHelp);
     EXPECT_EQ(touch.Help(), XiangqiController::AndroidHelp);
     EXPECT_TRUE(XiangqiController::DesktopHelp.starts_with("方向键移动光标，回车拿起、落子。"));
-    EXPECT_TRUE(XiangqiController::DesktopHelp.ends_with(XiangqiController::RulesHelp));
+    const std::string rulesAndLevels = XiangqiController::RulesHelp + XiangqiController::LevelsHelp;
+    EXPECT_TRUE(XiangqiController::DesktopHelp.ends_with(rulesAndLevels));
     EXPECT_TRUE(XiangqiController::AndroidHelp.starts_with("单指滑动移动光标，"));
-    EXPECT_TRUE(XiangqiController::AndroidHelp.ends_with("返回键返回工具。" +
-                                                         XiangqiController::RulesHelp));
+    EXPECT_TRUE(XiangqiController::AndroidHelp.ends_with("返回键返回工具。" + rulesAndLevels));
+    // Every level of the menu is told, weakest first.
+    std::size_t told = 0;
+    for (const std::string& level : XiangqiController::Difficulties) {
+        told = XiangqiController::LevelsHelp.find(level, told);
+        EXPECT_NE(told, std::string::npos) << level;
+    }
     EXPECT_TRUE(XiangqiController::RulesHelp.ends_with("吃子、将军照常提示。"));
     EXPECT_EQ(desk.MenuTitle(), "象棋菜单");
 }
