@@ -323,6 +323,15 @@ TEST_F(DesktopHostTest, WithTheVoiceClipsTurnedDownTheSeatsActionsAreSpoken) {
                 }
             }
             if (prompt.empty() && said.ends_with("不叫地主。\n")) {
+                // The player's move cuts what still waits to be spoken, and the
+                // fake speaks in real time: let it say what was printed first.
+                const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
+                const auto waited = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (fake.Spoken().find("--stdin|" + last) == std::string::npos &&
+                       std::chrono::steady_clock::now() < waited) {
+                    voice->Poll();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
                 Key("Return");
             }
         }
