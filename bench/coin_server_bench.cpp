@@ -8,7 +8,11 @@
 // Everything stays on this machine and ends by itself. SORREL_BENCH_CPUS
 // (default 6) cores are used, half of them by the server;
 // SORREL_BENCH_ACCOUNTS (default 100000) accounts play for the memory figure,
-// for at most SORREL_BENCH_MEMORY_SECONDS (default 240).
+// for at most SORREL_BENCH_MEMORY_SECONDS (default 240). With
+// SORREL_BENCH_DATABASE (a postgresql:// URL, e.g. from scripts/pg-cluster run)
+// the server keeps its data there, and the loads run once more on one server
+// and on three servers sharing that database, and a soak kills and restarts
+// one of the three every two seconds.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -36,6 +40,7 @@
 
 #include "BenchSupport.h"
 #include "coin/SqliteCoinStore.h"
+#include "coin/postgres/PgConnection.h"
 
 namespace SorrelDesktop::Bench {
 namespace {
@@ -148,11 +153,27 @@ class Child {
     int port = 0;
 };
 
-std::unique_ptr<Child> CoinServer(const ScratchDirectory& scratch) {
-    return std::make_unique<Child>(std::vector<std::string>{
-        SORREL_COIN_SERVER, "--port", "0", "--data-dir", scratch.File("server"), "--threads",
-        std::to_string(ServerThreads()), "--account-requests", "1000000",
-        "--registrations-per-hour", "1000000", "--connections-per-address", "1000000"});
+std::string Database() {
+    const char* url = std::getenv("SORREL_BENCH_DATABASE");
+    return url != nullptr ? url : "";
+}
+
+std::unique_ptr<Child> CoinServer(const ScratchDirectory& scratch, int threads = ServerThreads()) {
+    std::vector<std::string> words{SORREL_COIN_SERVER,
+                                   "--port",
+                                   "0",
+                                   "--threads",
+                                   std::to_string(threads),
+                                   "--account-requests",
+                                   "1000000",
+                                   "--registrations-per-hour",
+                                   "1000000",
+                                   "--connections-per-address",
+                                   "1000000"};
+    const std::string database = Database();
+    words.insert(words.end(), {database.empty() ? "--data-dir" : "--database",
+                               database.empty() ? scratch.File("server") : database});
+    return std::make_unique<Child>(words);
 }
 
 std::unique_ptr<Child> Anchor() {
@@ -285,9 +306,15 @@ struct Load {
 // Each of `connections` threads calls `step` with its own connection until
 // the time is up; a step is one timed request.
 Load Drive(int connections, double seconds, const std::function<bool(int, Connection&)>& step,
-           const Child& server) {
-    const int port = server.port;
-    const double cpuBefore = server.CpuSeconds();
+           const std::vector<const Child*>& servers) {
+    const auto cpu = [&servers] {
+        double sum = 0;
+        for (const Child* server : servers) {
+            sum += server->CpuSeconds();
+        }
+        return sum;
+    };
+    const double cpuBefore = cpu();
     Load load;
     std::mutex merge;
     std::atomic<bool> stop{false};
@@ -295,7 +322,7 @@ Load Drive(int connections, double seconds, const std::function<bool(int, Connec
     const auto start = Clock::now();
     for (int i = 0; i < connections; ++i) {
         threads.emplace_back([&, i] {
-            Connection connection(port);
+            Connection connection(servers[static_cast<std::size_t>(i) % servers.size()]->port);
             Latencies mine;
             int failed = 0;
             while (!stop) {
@@ -316,7 +343,7 @@ Load Drive(int connections, double seconds, const std::function<bool(int, Connec
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     load.requestsPerSecond = static_cast<double>(load.latencies.Count()) / elapsed;
-    load.serverCores = (server.CpuSeconds() - cpuBefore) / elapsed;
+    load.serverCores = (cpu() - cpuBefore) / elapsed;
     return load;
 }
 
@@ -356,8 +383,8 @@ void BM_LobbyPolls(benchmark::State& state) {
             return connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(),
                                        reply) == 200;
         };
-        Load onAnchor = Drive(connections, LoadSeconds, poll, *anchor);
-        Load onServer = Drive(connections, LoadSeconds, poll, *server);
+        Load onAnchor = Drive(connections, LoadSeconds, poll, {anchor.get()});
+        Load onServer = Drive(connections, LoadSeconds, poll, {server.get()});
         Report(state, onServer, onAnchor);
     }
 }
@@ -371,23 +398,21 @@ void BM_ComputerRounds(benchmark::State& state) {
         const auto anchor = Anchor();
         const std::vector<Player> players = RegisterPlayers(server->port, connections);
         std::vector<RoundPlayer> rounds(static_cast<std::size_t>(connections));
-        Load onAnchor = Drive(
-            connections, LoadSeconds,
-            [&](int i, Connection& connection) {
-                std::string reply;
-                return connection.Exchange("POST", "/v1/coins", players[i].bearer, rounds[i].Next(),
-                                           reply) == 200;
-            },
-            *anchor);
-        Load onServer = Drive(
-            connections, LoadSeconds,
-            [&](int i, Connection& connection) {
-                std::string reply;
-                return connection.Exchange("POST", "/v1/coins", players[i].bearer, rounds[i].Next(),
-                                           reply) == 200 &&
-                       rounds[i].Take(reply);
-            },
-            *server);
+        Load onAnchor = Drive(connections, LoadSeconds,
+                              [&](int i, Connection& connection) {
+                                  std::string reply;
+                                  return connection.Exchange("POST", "/v1/coins", players[i].bearer,
+                                                             rounds[i].Next(), reply) == 200;
+                              },
+                              {anchor.get()});
+        Load onServer = Drive(connections, LoadSeconds,
+                              [&](int i, Connection& connection) {
+                                  std::string reply;
+                                  return connection.Exchange("POST", "/v1/coins", players[i].bearer,
+                                                             rounds[i].Next(), reply) == 200 &&
+                                         rounds[i].Take(reply);
+                              },
+                              {server.get()});
         Report(state, onServer, onAnchor);
         int settled = 0;
         for (const RoundPlayer& round : rounds) {
@@ -402,6 +427,156 @@ BENCHMARK(BM_ComputerRounds)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// One server, then three on the same database, under the same load; each
+// server with a third of the threads when three share the cores.
+void NodesLoad(benchmark::State& state, bool rounds) {
+    const int connections = static_cast<int>(state.range(0));
+    if (Database().empty()) {
+        state.SkipWithError("needs SORREL_BENCH_DATABASE (scripts/pg-cluster run)");
+        return;
+    }
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        std::vector<std::unique_ptr<Child>> nodes;
+        for (int n = 0; n < 3; ++n) {
+            nodes.push_back(CoinServer(scratch, std::max(2, ServerThreads() / 3)));
+        }
+        const std::vector<Player> players = RegisterPlayers(nodes[0]->port, connections);
+        const auto measure = [&](const std::vector<const Child*>& serving) {
+            std::vector<RoundPlayer> played(static_cast<std::size_t>(connections));
+            return Drive(
+                connections, LoadSeconds,
+                [&](int i, Connection& connection) {
+                    std::string reply;
+                    if (!rounds) {
+                        return connection.Exchange("POST", "/v1/coins", players[i].bearer,
+                                                   ListRequest(), reply) == 200;
+                    }
+                    return connection.Exchange("POST", "/v1/coins", players[i].bearer,
+                                               played[i].Next(), reply) == 200 &&
+                           played[i].Take(reply);
+                },
+                serving);
+        };
+        Load one = measure({nodes[0].get()});
+        Load three = measure({nodes[0].get(), nodes[1].get(), nodes[2].get()});
+        state.counters["one_req_per_s"] = one.requestsPerSecond;
+        state.counters["one_p50_us"] = one.latencies.Quantile(0.5);
+        state.counters["one_p99_us"] = one.latencies.Quantile(0.99);
+        state.counters["three_req_per_s"] = three.requestsPerSecond;
+        state.counters["three_p50_us"] = three.latencies.Quantile(0.5);
+        state.counters["three_p99_us"] = three.latencies.Quantile(0.99);
+        state.counters["three_over_one"] = three.requestsPerSecond / one.requestsPerSecond;
+        state.counters["failures"] = one.failures + three.failures;
+    }
+}
+
+void BM_LobbyPollsOnNodes(benchmark::State& state) {
+    NodesLoad(state, false);
+}
+BENCHMARK(BM_LobbyPollsOnNodes)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_ComputerRoundsOnNodes(benchmark::State& state) {
+    NodesLoad(state, true);
+}
+BENCHMARK(BM_ComputerRoundsOnNodes)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Many players over three servers on one database while one server after the
+// other is killed and started again every two seconds. A request whose server
+// died is sent again, unchanged, to the next one, as the proxy and the client
+// would; a round its server took along is begun anew. Afterwards every
+// balance must be its start plus its settlements, and each round settled once.
+void BM_NodesSoak(benchmark::State& state) {
+    const int connections = static_cast<int>(state.range(0));
+    if (Database().empty()) {
+        state.SkipWithError("needs SORREL_BENCH_DATABASE (scripts/pg-cluster run)");
+        return;
+    }
+    constexpr int Nodes = 3;
+    constexpr double SoakSeconds = 20;
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        const int threads = std::max(2, ServerThreads() / Nodes);
+        std::vector<std::unique_ptr<Child>> nodes;
+        std::array<std::atomic<int>, Nodes> ports;
+        for (int n = 0; n < Nodes; ++n) {
+            nodes.push_back(CoinServer(scratch, threads));
+            ports[n] = nodes.back()->port;
+        }
+        const std::vector<Player> players = RegisterPlayers(ports[0], connections);
+        std::atomic<bool> stop{false};
+        std::atomic<int> requests{0};
+        std::atomic<int> resent{0};
+        std::atomic<int> lostRounds{0};
+        std::atomic<int> settled{0};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < connections; ++i) {
+            workers.emplace_back([&, i] {
+                int node = i % Nodes;
+                auto connection = std::make_unique<Connection>(ports[node]);
+                RoundPlayer player;
+                std::string request = player.Next();
+                while (!stop) {
+                    std::string reply;
+                    const int status = connection->Exchange("POST", "/v1/coins", players[i].bearer,
+                                                            request, reply);
+                    requests += 1;
+                    if (status != 200 || reply.rfind("{\"ok\":false,\"retry\":true", 0) == 0) {
+                        // The server is gone or says "try later": the same text elsewhere.
+                        node = (node + 1) % Nodes;
+                        connection = std::make_unique<Connection>(ports[node]);
+                        resent += 1;
+                        continue;
+                    }
+                    const int before = player.rounds;
+                    if (!player.Take(reply)) {
+                        // The round stayed with the server that was killed.
+                        player = RoundPlayer();
+                        lostRounds += 1;
+                    }
+                    settled += player.rounds - before;
+                    request = player.Next();
+                }
+            });
+        }
+        const auto start = Clock::now();
+        for (int victim = 0;
+             std::chrono::duration<double>(Clock::now() - start).count() < SoakSeconds;
+             victim = (victim + 1) % Nodes) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            kill(nodes[victim]->pid, SIGKILL);
+            nodes[victim].reset();
+            nodes[victim] = CoinServer(scratch, threads);
+            ports[victim] = nodes[victim]->port;
+        }
+        stop = true;
+        for (auto& worker : workers) {
+            worker.join();
+        }
+        nodes.clear();
+        Coin::PgConnection database(Database());
+        const auto number = [&](const char* sql) { return database.Run(sql).Integer(0, 0); };
+        state.counters["requests"] = requests.load();
+        state.counters["resent"] = resent.load();
+        state.counters["rounds_settled"] = settled.load();
+        state.counters["rounds_lost_with_a_server"] = lostRounds.load();
+        // Both must be 0.
+        state.counters["balances_off"] = static_cast<double>(
+            number("SELECT COUNT(*) FROM accounts a WHERE a.coins <> 10000 + "
+                   "COALESCE((SELECT SUM(s.delta) FROM settlements s WHERE s.account = a.id), 0) + "
+                   "COALESCE((SELECT SUM(g.amount) FROM grants g WHERE g.account = a.id), 0)"));
+        state.counters["rounds_not_settled_once"] = static_cast<double>(
+            number("SELECT COUNT(*) FROM rounds r WHERE r.kind = 'computer' AND "
+                   "r.status = 'settled' AND "
+                   "(SELECT COUNT(*) FROM settlements s WHERE s.round_id = r.id) <> 1"));
+    }
+}
+BENCHMARK(BM_NodesSoak)->Arg(48)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Connections that each asked once and then wait, spread over loopback
 // addresses as many players behind many addresses would be.

@@ -24,7 +24,7 @@ PgCoinStore::PgCoinStore(std::shared_ptr<PgDatabase> db) : database(std::move(db
 
 std::optional<CoinStore::Account> PgCoinStore::FindAccount(const std::string& id) {
     std::optional<Account> account;
-    database->Transact(Isolation::ReadCommitted, Durability::Synchronous, [&](PgConnection& db) {
+    database->Read([&](PgConnection& db) {
         const PgRows rows = db.Run("SELECT coins, grant_day FROM accounts WHERE id = $1", {id});
         if (rows.Count() > 0) {
             account = Account{rows.Integer(0, 0), rows.Integer(0, 1)};
@@ -147,7 +147,7 @@ void PgCoinStore::SettleLater(const std::string& roundId, const std::vector<Entr
 
 std::string PgCoinStore::RoundStatus(const std::string& roundId) {
     std::string status;
-    database->Transact(Isolation::ReadCommitted, Durability::Synchronous, [&](PgConnection& db) {
+    database->Read([&](PgConnection& db) {
         const PgRows rows = db.Run("SELECT status FROM rounds WHERE id = $1", {roundId});
         status = rows.Count() > 0 ? rows.Text(0, 0) : std::string();
     });
@@ -157,7 +157,7 @@ std::string PgCoinStore::RoundStatus(const std::string& roundId) {
 std::optional<std::string> PgCoinStore::FindReceipt(const std::string& account,
                                                     const std::string& requestId) {
     std::optional<std::string> reply;
-    database->Transact(Isolation::ReadCommitted, Durability::Synchronous, [&](PgConnection& db) {
+    database->Read([&](PgConnection& db) {
         const PgRows rows = db.Run(ReceiptSql, {account, requestId});
         if (rows.Count() > 0) {
             reply = rows.Text(0, 0);

@@ -104,13 +104,14 @@ void PgDatabase::Transact(Isolation isolation, Durability durability,
         std::unique_ptr<PgConnection> connection = Take();
         bool begun = false;
         try {
-            connection->Execute(isolation == Isolation::Serializable
-                                    ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                                    : "BEGIN");
-            begun = true;
             if (durability == Durability::Behind) {
-                connection->Execute("SET LOCAL synchronous_commit = off");
+                connection->Execute("BEGIN; SET LOCAL synchronous_commit = off");
+            } else {
+                connection->Execute(isolation == Isolation::Serializable
+                                        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
+                                        : "BEGIN");
             }
+            begun = true;
             work(*connection);
             connection->Execute("COMMIT");
             Give(std::move(connection));
@@ -136,6 +137,26 @@ void PgDatabase::Transact(Isolation isolation, Durability durability,
                 } catch (const PgError&) {
                 }
             }
+            Give(std::move(connection));
+            throw;
+        }
+    }
+}
+
+void PgDatabase::Read(const std::function<void(PgConnection&)>& work) {
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<PgConnection> connection = Take();
+        try {
+            work(*connection);
+            Give(std::move(connection));
+            return;
+        } catch (const PgError& error) {
+            Give(std::move(connection));
+            // A read changes nothing: asking it again is always safe.
+            if (!error.lost || attempt == Attempts) {
+                throw;
+            }
+        } catch (...) {
             Give(std::move(connection));
             throw;
         }

@@ -43,6 +43,11 @@ class PgDatabase {
     void Transact(Isolation isolation, Durability durability,
                   const std::function<void(PgConnection&)>& work);
 
+    // Runs a read of one statement on its own, without BEGIN and COMMIT
+    // around it (one round trip instead of three); again on a fresh
+    // connection when the one it took had died meanwhile.
+    void Read(const std::function<void(PgConnection&)>& work);
+
   private:
     std::unique_ptr<PgConnection> Take();
     void Give(std::unique_ptr<PgConnection> connection);

@@ -44,7 +44,7 @@ void PgPlayerStore::AddInvitation(const std::string& digest, std::int64_t utc) {
 
 std::optional<PlayerStore::Player> PgPlayerStore::Find(const std::string& account) {
     std::optional<Player> player;
-    database->Transact(Isolation::ReadCommitted, Durability::Synchronous, [&](PgConnection& db) {
+    database->Read([&](PgConnection& db) {
         const PgRows rows =
             db.Run("SELECT nickname, token_digest FROM players WHERE id = $1", {account});
         if (rows.Count() > 0) {

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "coin/CoinFixture.h"
+#include "coin/server/ServerProcess.h"
+
+namespace SorrelDesktop::Coin::Testing {
+namespace {
+
+// Three server programs on one database, each player sent to one of them as
+// a proxy hashing on the credential would.
+class CoinServerNodesTest : public CoinTest {
+  public:
+    static constexpr int Nodes = 3;
+
+    void SetUp() override {
+        if (!TestDatabase::Postgres()) {
+            GTEST_SKIP() << "no test database (scripts/pg-cluster run)";
+        }
+        CoinTest::SetUp();
+        service.reset();
+        for (int n = 0; n < Nodes; ++n) {
+            Start(n);
+        }
+    }
+
+    void Start(int n) {
+        nodes[n] = std::make_unique<ServerProcess>(std::vector<std::string>{
+            "--port", "0", "--database", database->Conninfo(), "--threads", "4",
+            "--registrations-per-hour", "1000", "--account-requests", "100000"});
+        const std::optional<std::string> serving = nodes[n]->Line();
+        ASSERT_TRUE(serving && serving->find("serving http://") != std::string::npos);
+        ports[n] = ServerProcess::Port(*serving);
+    }
+
+    CoinCaller Join(const std::string& nickname, int node) {
+        httplib::Client client("127.0.0.1", ports[node]);
+        const httplib::Result made = client.Post(
+            "/v1/register", nlohmann::json{{"nickname", nickname}}.dump(), "application/json");
+        EXPECT_TRUE(made && made->status == 201);
+        const auto body = nlohmann::json::parse(made ? made->body : "{}");
+        std::lock_guard lock(routeMutex);
+        const std::string account = body.value("account", "");
+        tokens[account] = body.value("token", "");
+        route[account] = node;
+        return {account, nickname};
+    }
+
+    void SendTo(const CoinCaller& caller, int node) {
+        std::lock_guard lock(routeMutex);
+        route[caller.account] = node;
+    }
+
+    std::string Raw(const std::string& request, const CoinCaller& caller) override {
+        int node = 0;
+        std::string token;
+        {
+            std::lock_guard lock(routeMutex);
+            node = route.at(caller.account);
+            token = tokens.at(caller.account);
+        }
+        httplib::Client client("127.0.0.1", ports[node]);
+        client.set_read_timeout(20);
+        const httplib::Result result =
+            client.Post("/v1/coins", {{"Authorization", "Bearer " + caller.account + "." + token}},
+                        request, "application/json");
+        EXPECT_TRUE(result && result->status == 200);
+        return result ? result->body : "";
+    }
+
+    std::int64_t Query(const char* sql, const std::vector<std::string>& parameters = {}) {
+        const PgRows rows = PgConnection(database->Conninfo()).Run(sql, parameters);
+        return rows.Count() > 0 && !rows.Null(0, 0) ? rows.Integer(0, 0) : -1;
+    }
+
+    std::unique_ptr<ServerProcess> nodes[Nodes];
+    int ports[Nodes] = {};
+    std::mutex routeMutex;
+    std::map<std::string, std::string> tokens;
+    std::map<std::string, int> route;
+};
+
+TEST_F(CoinServerNodesTest, PlayersGoOnAtAnotherServerWhenOneIsKilledMidRound) {
+    constexpr int Players = 6;
+    std::vector<CoinCaller> callers;
+    for (int i = 0; i < Players; ++i) {
+        // Registered at one server, playing at another.
+        callers.push_back(Join("节点" + std::to_string(i), i % Nodes));
+        SendTo(callers.back(), (i + 1) % Nodes);
+    }
+    std::map<std::string, std::int64_t> lastCoins;
+    std::mutex lastMutex;
+    std::vector<std::thread> threads;
+    for (const CoinCaller& caller : callers) {
+        threads.emplace_back([&, caller] {
+            ComputerPlayer player(*this, caller);
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(player.Act("start").ok);
+                player.PlayToEnd();
+            }
+            std::lock_guard lock(lastMutex);
+            lastCoins[caller.account] = player.coins;
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    ASSERT_EQ(lastCoins.size(), static_cast<std::size_t>(Players));
+
+    // A round in the middle of play when its server is killed.
+    const CoinCaller& victim = callers[0];
+    const int killedNode = 1;
+    SendTo(victim, killedNode);
+    ComputerPlayer player(*this, victim);
+    ASSERT_TRUE(player.Act("start").ok);
+    const std::string cutRound = player.roundId;
+    while (player.state->phase != DoudizhuGame::PLAY) {
+        ASSERT_TRUE((player.state->turn == 0 ? player.MyMove() : player.Act("computer")).ok);
+    }
+    nodes[killedNode]->Signal(SIGKILL);
+    nodes[killedNode]->Wait();
+    SendTo(victim, 2);
+    const CoinReply after = player.Act("sync");
+    EXPECT_FALSE(after.ok);
+    EXPECT_FALSE(after.retry);
+    EXPECT_EQ(after.message, "这一局已经结束，请返回后重新开始");
+    EXPECT_EQ(after.coins, lastCoins[victim.account]);
+    ASSERT_TRUE(player.Act("start").ok);
+    EXPECT_EQ(player.coins, lastCoins[victim.account]);
+    player.PlayToEnd();
+    lastCoins[victim.account] = player.coins;
+
+    // The killed server comes back and knows the balance the others settled.
+    Start(killedNode);
+    SendTo(victim, killedNode);
+    ComputerPlayer back(*this, victim);
+    ASSERT_TRUE(back.Act("start").ok);
+    EXPECT_EQ(back.coins, lastCoins[victim.account]);
+
+    // Every coin accounted for: each balance is its start plus its settlements.
+    for (const auto& [account, coins] : lastCoins) {
+        EXPECT_EQ(Query("SELECT coins FROM accounts WHERE id = $1", {account}), coins);
+        EXPECT_EQ(Query("SELECT 10000 + COALESCE(SUM(delta), 0) FROM settlements "
+                        "WHERE account = $1",
+                        {account}),
+                  coins);
+    }
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM rounds WHERE status = 'settled'"), 2 * Players + 1);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM settlements WHERE round_id = $1", {cutRound}), 0);
+}
+
+}  // namespace
+}  // namespace SorrelDesktop::Coin::Testing
