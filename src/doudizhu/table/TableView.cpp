@@ -18,8 +18,12 @@ constexpr std::uint32_t kDisabledFill = 0x28423D;
 constexpr std::uint32_t kDisabledText = 0xAFC2B9;
 constexpr std::uint32_t kLiftedFace = 0xFFF0CB;
 constexpr std::uint32_t kCardBorder = 0xD9D6C4;
-constexpr std::uint32_t kFocusBar = 0x277F87;
-constexpr std::uint32_t kLiftedBar = 0xA77B20;
+// The cursor's and a lifted card's frames: thick and dark against the pale
+// card faces, so that both stand out of the hand (over 4:1 against a plain
+// card's border).
+constexpr std::uint32_t kFocusFrame = 0x1F6A72;
+constexpr std::uint32_t kLiftedFrame = 0x7A5200;
+constexpr float kMarkFrame = 5.0f;
 constexpr std::uint32_t kJokerInk = 0x9B342F;
 constexpr std::uint32_t kCardDivider = 0xDDD7C5;
 constexpr std::uint32_t kNoticeFill = 0x183D36;
@@ -117,8 +121,14 @@ void TableView::Card(ITableCanvas& c, const TableArea& a, int rank, int count, i
     const bool lifted = selected > 0;
     const std::uint32_t face = lifted ? kLiftedFace : Paper;
     if (lifted || focus) {
-        PanelBox(c, a, face, lifted ? Gold : Focus, 8);
-        c.Box(A(a.X() + 3, a.Y() + 10, 3, a.Height() - 20), lifted ? kLiftedBar : kFocusBar, 1);
+        // The cursor outside, a lifted card's frame inside it.
+        c.Box(A(a.X(), a.Y() + 3, a.Width(), a.Height()), Shadow, 8);
+        c.Box(a, focus ? kFocusFrame : kLiftedFrame, 8);
+        const float rings = lifted && focus ? 2 : 1;
+        if (lifted && focus) {
+            c.Box(Inset(a, kMarkFrame), kLiftedFrame, 6);
+        }
+        c.Box(Inset(a, kMarkFrame * rings), face, 4);
     } else {
         PanelBox(c, a, face, kCardBorder, 8);
     }

@@ -33,6 +33,11 @@ const Color kGrain{0.64f, 0.43f, 0.22f, 0.055f};
 const Color kGrid{0.38f, 0.25f, 0.13f, 1};
 const Color kCursorRing{0.05f, 0.47f, 0.43f, 1};
 const Color kCursorFace{0.87f, 0.88f, 0.69f, 1};
+// In board steps: the cursor's ring shows from 0.43 out to half a step; on an
+// empty point it is a dot.
+constexpr float kCursorRadius = 0.5f;
+constexpr float kCursorFaceRadius = 0.43f;
+constexpr float kEmptyCursorRadius = 0.16f;
 const Color kShadow{0.25f, 0.17f, 0.1f, 0.35f};
 const Color kBody{0.59f, 0.4f, 0.23f, 1};
 const Color kBodyHeld{0.91f, 0.59f, 0.13f, 1};
@@ -260,14 +265,15 @@ void XiangqiBoardView::Board(Platform::Gui& gui, const XiangqiController& table,
                      square == checked ? kCheck : kLastMove);
             }
             if (cursor) {
-                Disc(gui, disc, cx, cy, 0.49f * s, kCursorRing);
-                Disc(gui, disc, cx, cy, 0.445f * s, kCursorFace);
+                // A ring as wide as the point allows, thick enough to find at a glance.
+                Disc(gui, disc, cx, cy, kCursorRadius * s, kCursorRing);
+                Disc(gui, disc, cx, cy, kCursorFaceRadius * s, kCursorFace);
             }
             const char piece = game.Board[static_cast<std::size_t>(square)];
             if (piece != 0) {
                 Piece(gui, setting, piece, square == table.Held, cx, cy, s);
             } else if (cursor) {
-                Disc(gui, disc, cx, cy, 0.09f * s, kCursorRing);
+                Disc(gui, disc, cx, cy, kEmptyCursorRadius * s, kCursorRing);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,20 @@
 
 namespace SorrelDesktop {
 namespace {
+
+// The contrast ratio of two colours, as the accessibility guidelines reckon it.
+double Contrast(std::uint32_t a, std::uint32_t b) {
+    auto luminance = [](std::uint32_t rgb) {
+        auto channel = [](std::uint32_t value) {
+            const double c = static_cast<double>(value & 0xFF) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return x > y ? x / y : y / x;
+}
 
 using Testing::Cards;
 using Testing::DrawnText;
@@ -165,15 +180,25 @@ TEST_F(TableViewTest, HandCardsShowRankTallyAndLiftState) {
     EXPECT_EQ(Text("7").size, 38);
     EXPECT_EQ(Text("7").color, TableView::Ink);
     EXPECT_TRUE(canvas.FindText("已拿 2/3").has_value());
-    EXPECT_EQ(canvas.FindBox(TableArea(100, 200, 104, 90))->color, TableView::Gold);
-    EXPECT_EQ(canvas.FindBox(TableArea(101, 201, 102, 88))->color, 0xFFF0CBu);
-    EXPECT_EQ(canvas.FindBox(TableArea(103, 210, 3, 70))->color, 0xA77B20u);
+    // A lifted card stands out of the hand by a thick dark frame.
+    const std::uint32_t liftedFrame = canvas.FindBox(TableArea(100, 200, 104, 90))->color;
+    EXPECT_GE(Contrast(liftedFrame, 0xD9D6C4u), 4.0);
+    EXPECT_EQ(canvas.FindBox(TableArea(105, 205, 94, 80))->color, 0xFFF0CBu);
 
+    // So does the cursor, and a lifted card under it shows both frames.
     canvas = RecordingCanvas();
     TableView::Card(canvas, TableArea(0, 0, 128, 200), 4, 1, 0, true, true);
     EXPECT_EQ(Text("7").size, 46);
-    EXPECT_EQ(canvas.FindBox(TableArea(0, 0, 128, 200))->color, TableView::Focus);
-    EXPECT_EQ(canvas.FindBox(TableArea(3, 10, 3, 180))->color, 0x277F87u);
+    const std::uint32_t focusFrame = canvas.FindBox(TableArea(0, 0, 128, 200))->color;
+    EXPECT_GE(Contrast(focusFrame, 0xD9D6C4u), 4.0);
+    EXPECT_EQ(canvas.FindBox(TableArea(5, 5, 118, 190))->color, TableView::Paper);
+    canvas = RecordingCanvas();
+    TableView::Card(canvas, TableArea(0, 0, 128, 200), 4, 2, 1, true, true);
+    EXPECT_EQ(canvas.FindBox(TableArea(0, 0, 128, 200))->color, focusFrame);
+    EXPECT_EQ(canvas.FindBox(TableArea(5, 5, 118, 190))->color, liftedFrame);
+    EXPECT_EQ(canvas.FindBox(TableArea(10, 10, 108, 180))->color, 0xFFF0CBu);
+    // The text keeps its contrast on the lifted face.
+    EXPECT_GE(Contrast(Text("7").color, 0xFFF0CBu), 7.0);
 
     canvas = RecordingCanvas();
     TableView::Card(canvas, TableArea(0, 0, 60, 30), 8, 1, 0, false, true);
@@ -226,7 +251,7 @@ TEST_F(TableViewTest, ThePortraitCardViewDrawsTheTurnBlockAndTheLastPlay) {
                portrait.VisualCard(3, false).Y() + 3, portrait.VisualCard(3, false).Width() - 16,
                portrait.VisualCard(3, false).Height() * 0.6f - 3);
     EXPECT_TRUE(canvas.FindBox(portrait.VisualCard(0, false)).has_value());
-    EXPECT_EQ(canvas.FindBox(portrait.VisualCard(0, false))->color, TableView::Focus);
+    EXPECT_EQ(canvas.FindBox(portrait.VisualCard(0, false))->color, 0x1F6A72u);
 }
 
 TEST_F(TableViewTest, TheLandscapeCardViewHasNoRoomForTheTurnBlock) {
@@ -342,7 +367,7 @@ TEST_F(TableViewTest, TheVoiceGestureScreenShowsTheGridNoticeAndFooter) {
     EXPECT_EQ(Text(TableView::TurnTitle(*game)).color, TableView::Gold);
     EXPECT_EQ(
         canvas.FindBox(TableArea(24, portrait.CardY(0, false), 128, portrait.CardHeight()))->color,
-        TableView::Focus);
+        0x1F6A72u);
     const DrawnText error = Text("声音连接失败");
     EXPECT_EQ(error.color, 0xFFE1CFu);
     ExpectArea(error.area, 34, portrait.Height() - 98, 532, 42);

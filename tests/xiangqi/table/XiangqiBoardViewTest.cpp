@@ -203,7 +203,9 @@ TEST_F(XiangqiBoardViewTest, TheBoardHasItsFrameGridRiverAndPieces) {
     const float ky = 107.8f + 9 * 47.6f;
     const auto discs = DiscsAt(kx, ky);
     ASSERT_EQ(discs.size(), 3u);
-    EXPECT_NEAR(discs[0].Rect.Width, 2 * 0.49f * 47.6f, 0.01f);
+    // The cursor's ring is thick: it shows from 0.43 of a step out to half a step.
+    EXPECT_NEAR(discs[0].Rect.Width, 47.6f, 0.01f);
+    EXPECT_NEAR(discs[1].Rect.Width, 2 * 0.43f * 47.6f, 0.01f);
     ExpectColor(discs[0].Tint, 0.05f, 0.47f, 0.43f);
     ExpectColor(discs[1].Tint, 0.87f, 0.88f, 0.69f);
     ExpectColor(discs[2].Tint, 0.59f, 0.4f, 0.23f);
@@ -248,7 +250,7 @@ TEST_F(XiangqiBoardViewTest, TheHeldPieceIsGoldAndAnEmptyCursorPointHasADot) {
     // Square 40 (e4) is empty: row 5, column 4.
     const auto empty = DiscsAt(449.6f + 4 * 47.6f, 107.8f + 5 * 47.6f);
     ASSERT_EQ(empty.size(), 3u);
-    EXPECT_NEAR(empty[2].Rect.Width, 2 * 0.09f * 47.6f, 0.01f);
+    EXPECT_NEAR(empty[2].Rect.Width, 2 * 0.16f * 47.6f, 0.01f);
     ExpectColor(empty[2].Tint, 0.05f, 0.47f, 0.43f);
 }
 
