@@ -20,9 +20,9 @@ constexpr std::array<std::string_view, 7> ComputerKinds{"start", "bid",      "do
 constexpr std::array<std::string_view, 7> OnlineKinds{"online.list",  "online.sit",  "online.start",
                                                       "online.move",  "online.poll", "online.leave",
                                                       "online.attend"};
-constexpr std::array<std::string_view, 8> ComputerKeys{
-    "kind",    "rulesVersion", "pipelineVersion", "requestId",
-    "roundId", "revision",     "value",           "cards"};
+constexpr std::array<std::string_view, 9> ComputerKeys{
+    "kind",     "rulesVersion", "pipelineVersion", "requestId", "roundId",
+    "revision", "value",        "cards",           "level"};
 constexpr std::array<std::string_view, 8> OnlineKeys{
     "kind", "requestId", "tableId", "seatToken", "roundId", "revision", "afterEvent", "action"};
 constexpr std::array<std::string_view, 3> ActionKeys{"kind", "value", "cards"};
@@ -137,6 +137,15 @@ void ParseComputer(const Json& object, CoinRequest& request) {
     const bool carriesCards =
         request.kind == "bid" || request.kind == "double" || request.kind == "play";
     request.cards = CardSet(object, "cards", !carriesCards);
+    if (const auto level = object.find("level"); level != object.end()) {
+        const auto known = level->is_string() && request.kind == "start"
+                               ? ComputerLevels::FromName(level->get_ref<const std::string&>())
+                               : std::nullopt;
+        if (!known) {
+            throw Invalid{"电脑水平无效，只能是普通（normal）或高手（expert）。"};
+        }
+        request.level = *known;
+    }
 }
 
 void ParseOnline(const Json& object, CoinRequest& request) {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "doudizhu/rules/DoudizhuGame.h"
+#include "doudizhu/search/ComputerLevel.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -41,6 +42,8 @@ struct CoinRequest {
     int pipelineVersion = 0;
     int value = 0;
     DoudizhuGame::Cards cards{};
+    // "start" only: how the computer seats play; absent, the documented strategy.
+    ComputerLevel level = ComputerLevel::Normal;
     // Online tables.
     std::int32_t tableId = 0;
     std::string seatToken;

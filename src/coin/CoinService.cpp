@@ -52,7 +52,7 @@ bool ReadOnly(const std::string& kind) {
 struct CoinService::Parts {
     Parts(std::unique_ptr<CoinStore> store, const CoinServiceOptions& options)
         : accounts(std::move(store), options.utcSeconds),
-          computer(accounts, options.dealSeed),
+          computer(accounts, options.dealSeed, options.expertSearch),
           lobby(options.tableCount, accounts, options.dealSeed, options.turnSeconds) {}
 
     CoinAccounts accounts;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coin/ReplyCache.h"
+#include "doudizhu/search/SearchPlayer.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -41,6 +42,9 @@ struct CoinServiceOptions {
     // Another store instead of that file (a database several servers share);
     // called again after it raised CoinStoreError.
     std::function<std::unique_ptr<CoinStore>()> openStore = nullptr;
+    // How the computer seats of a round started at "expert" search; the seed
+    // is the round's own.
+    SearchSettings expertSearch{};
 };
 
 class CoinAccounts;

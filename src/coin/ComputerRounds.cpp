@@ -24,15 +24,17 @@ const std::string StoreFailed = "金币数据保存失败，请稍后重试。";
 
 }  // namespace
 
-ComputerRounds::Round::Round(std::string roundId, std::uint32_t seed, std::int64_t carry)
-    : id(std::move(roundId)), game(seed), carried(carry) {
+ComputerRounds::Round::Round(std::string roundId, std::uint32_t dealSeed, std::int64_t carry,
+                             ComputerLevel computerLevel)
+    : id(std::move(roundId)), game(dealSeed), carried(carry), level(computerLevel), seed(dealSeed) {
     game.rulesVersion = CoinRules::Edition;
     game.baseScore = CoinRules::BaseStake;
     game.start();
 }
 
-ComputerRounds::ComputerRounds(CoinAccounts& coinAccounts, std::function<std::uint32_t()> seeds)
-    : accounts(coinAccounts), dealSeed(std::move(seeds)) {}
+ComputerRounds::ComputerRounds(CoinAccounts& coinAccounts, std::function<std::uint32_t()> seeds,
+                               const SearchSettings& search)
+    : accounts(coinAccounts), dealSeed(std::move(seeds)), expertSearch(search) {}
 
 void ComputerRounds::Handle(const CoinRequest& request, const std::string& account,
                             const std::string& nickname, const Answer& answer) {
@@ -81,7 +83,7 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
             fail("现在轮到你行动。");
             return;
         }
-        event = RoundAction::Computer(working.game);
+        event = ComputerMove(working);
     } else {
         auto result =
             RoundAction::Apply(working.game, request.kind, 0, request.value, request.cards);
@@ -90,6 +92,7 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
             return;
         }
         event = std::get<RoundEvent>(std::move(result));
+        Remember(working, event);
     }
     working.revision += 1;
     std::vector<Snapshot> snapshots{Snapshot{working.game, working.revision, event}};
@@ -106,7 +109,7 @@ void ComputerRounds::Start(const CoinRequest& request, const std::string& accoun
         answer(Failure(request, nickname, balance, "金币不足10，不能开局。", false));
         return;
     }
-    Round round(SecureToken::NewHex(), dealSeed(), CoinRules::Carry(balance));
+    Round round(SecureToken::NewHex(), dealSeed(), CoinRules::Carry(balance), request.level);
     try {
         // A round left unfinished ends without a coin change.
         if (const std::optional<Round> live = Find(account)) {
@@ -124,15 +127,36 @@ void ComputerRounds::Start(const CoinRequest& request, const std::string& accoun
 }
 
 void ComputerRounds::Follow(const CoinRequest& request, Round& round,
-                            std::vector<Snapshot>& snapshots) {
+                            std::vector<Snapshot>& snapshots) const {
     if (request.pipelineVersion == 0) {
         return;
     }
     while (snapshots.size() <= MaxFollowingSteps && round.game.turn != 0 &&
            RoundAction::Acting(round.game)) {
-        RoundEvent step = RoundAction::Computer(round.game);
+        RoundEvent step = ComputerMove(round);
         round.revision += 1;
         snapshots.push_back(Snapshot{round.game, round.revision, std::move(step)});
+    }
+}
+
+RoundEvent ComputerRounds::ComputerMove(Round& round) const {
+    RoundEvent event;
+    if (round.level == ComputerLevel::Expert) {
+        SearchSettings settings = expertSearch;
+        // Each decision of a round draws its own deals, the same ones if asked again.
+        settings.seed =
+            (std::uint64_t{round.seed} << 32) | static_cast<std::uint32_t>(round.revision);
+        event = RoundAction::Expert(round.game, round.turns, settings);
+    } else {
+        event = RoundAction::Computer(round.game);
+    }
+    Remember(round, event);
+    return event;
+}
+
+void ComputerRounds::Remember(Round& round, const RoundEvent& event) {
+    if (event.kind == "play" || event.kind == "pass") {
+        round.turns.push_back({event.player, event.cards});
     }
 }
 

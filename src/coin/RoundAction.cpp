@@ -1,5 +1,7 @@
 #include "coin/RoundAction.h"
 
+#include "doudizhu/search/RoundSeat.h"
+
 namespace SorrelDesktop::Coin {
 
 RoundAction::Result RoundAction::Apply(DoudizhuGame& game, const std::string& kind, int player,
@@ -69,6 +71,17 @@ RoundEvent RoundAction::Computer(DoudizhuGame& game) {
         return Taken(Apply(game, "play", seat, 0, cards));
     }
     return Taken(Apply(game, "pass", seat, 0, {}));
+}
+
+RoundEvent RoundAction::Expert(DoudizhuGame& game, const std::vector<SeatView::Turn>& turns,
+                               const SearchSettings& settings) {
+    const RoundSeat::Decision decision = RoundSeat::Decide(game, turns, settings);
+    Result result = Apply(game, decision.kind, game.turn, decision.value, decision.cards);
+    // A choice the round would refuse must not stall it.
+    if (std::holds_alternative<std::string>(result)) {
+        return Computer(game);
+    }
+    return Taken(std::move(result));
 }
 
 RoundEvent RoundAction::Automatic(DoudizhuGame& game) {

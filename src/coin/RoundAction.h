@@ -3,8 +3,11 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "doudizhu/rules/DoudizhuGame.h"
+#include "doudizhu/search/SearchPlayer.h"
+#include "doudizhu/search/SeatView.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -38,6 +41,10 @@ class RoundAction {
 
     // The computer's choice for the seat to act.
     static RoundEvent Computer(DoudizhuGame& game);
+    // The search player's choice for the seat to act, from what that seat
+    // knows: the round and the plays and passes so far (`turns`).
+    static RoundEvent Expert(DoudizhuGame& game, const std::vector<SeatView::Turn>& turns,
+                             const SearchSettings& settings);
 
     // What is done for a player whose time ran out: no bid, no double, a pass,
     // or the least playable move (the lowest single) when leading.

@@ -39,7 +39,8 @@ std::optional<TableSwitches> Tables::CardTableSwitches(const Platform::Scene& sc
     }
     return TableSwitches{controller->MusicEnabled, controller->EffectsEnabled,
                          controller->VisualMode,   controller->BriefWording,
-                         controller->AutoPlay,     controller->AutoPass};
+                         controller->AutoPlay,     controller->AutoPass,
+                         controller->Level};
 }
 
 }  // namespace SorrelDesktop

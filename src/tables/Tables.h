@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "doudizhu/search/ComputerLevel.h"
 #include "platform/Scene.h"
 
 namespace SorrelDesktop {
@@ -15,6 +16,7 @@ struct TableSwitches {
     bool Brief = false;
     bool AutoPlay = false;
     bool AutoPass = false;
+    ComputerLevel Level = ComputerLevel::Normal;
 };
 
 // The two tables as the front ends see them: one of them runs.

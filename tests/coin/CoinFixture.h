@@ -96,6 +96,9 @@ class CoinTest : public ::testing::Test {
         if (database) {
             options.openStore = [this] { return database->OpenStore(); };
         }
+        // Few playouts and time enough for them: the expert seats repeat their choices.
+        options.expertSearch.playouts = 40;
+        options.expertSearch.budgetMs = 60'000;
         return options;
     }
 
@@ -140,8 +143,9 @@ class ComputerPlayer {
         : test(owner), caller(std::move(who)) {}
 
     std::string Request(const std::string& kind, int value = 0, const Cards& cards = {}) {
-        lastRequest = CoinRequestWriter::Round(kind, CoinRequestWriter::NewRequestId(), roundId,
-                                               revision, value, cards);
+        lastRequest =
+            CoinRequestWriter::Round(kind, CoinRequestWriter::NewRequestId(), roundId, revision,
+                                     value, cards, kind == "start" ? level : std::string());
         return lastRequest;
     }
 
@@ -217,6 +221,8 @@ class ComputerPlayer {
 
     CoinTest& test;
     CoinCaller caller;
+    // How the computer seats play from the next "start" on ("": not said).
+    std::string level;
     std::string roundId;
     int revision = 0;
     std::optional<CoinState> state;

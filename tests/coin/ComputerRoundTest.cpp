@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
 
 #include "coin/CoinFixture.h"
 #include "coin/SecureToken.h"
@@ -380,6 +381,77 @@ TEST_F(ComputerRoundTest, AnotherProgramHoldingTheFileGetsARetryableFailure) {
         CoinRequestWriter::Round("start", CoinRequestWriter::NewRequestId(), "", 0, 0, {}), now));
     EXPECT_TRUE(opened.ok) << opened.message;
     EXPECT_EQ(opened.coins, 10000);
+}
+
+// The bids of the computer seats over the first steps of rounds on seeds 1 to 12.
+std::set<int> ComputerBids(CoinTest& test, const std::string& level) {
+    std::set<int> bids;
+    test.seed = 1;
+    for (int round = 0; round < 12; ++round) {
+        ComputerPlayer player(test);
+        player.level = level;
+        const CoinReply reply = player.Act("start");
+        EXPECT_TRUE(reply.ok) << reply.message;
+        for (const auto& step : *reply.computerSteps) {
+            if (step->event->kind == "bid") {
+                bids.insert(step->event->value);
+            }
+        }
+    }
+    return bids;
+}
+
+// At "expert" the computer seats are the search player, which bids all or
+// nothing; the strategy's bids follow the hand's strength.
+TEST_F(ComputerRoundTest, TheStartLevelDecidesHowTheComputerSeatsPlay) {
+    const std::set<int> normal = ComputerBids(*this, "");
+    EXPECT_TRUE(normal.contains(1) || normal.contains(2));
+    EXPECT_EQ(ComputerBids(*this, "normal"), normal);
+    const std::set<int> expert = ComputerBids(*this, "expert");
+    EXPECT_FALSE(expert.contains(1) || expert.contains(2));
+    EXPECT_TRUE(expert.contains(3));
+
+    // Whole rounds at that level play out and settle by the rules; the level
+    // holds for every move of the round, not only the start.
+    std::int64_t balance = 10000;
+    for (int round = 0; round < 3; ++round) {
+        ComputerPlayer player(*this);
+        player.level = "expert";
+        ASSERT_TRUE(player.Act("start").ok);
+        player.PlayToEnd();
+        const CoinState& end = *player.state;
+        EXPECT_EQ(end.deltas[0], RuleDelta(end)) << "round " << round;
+        balance += end.deltas[0];
+        EXPECT_EQ(player.coins, balance);
+    }
+}
+
+TEST_F(ComputerRoundTest, AnUnknownLevelIsRefusedAndTheRunningRoundKept) {
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    const std::string running = player.roundId;
+    const int revision = player.revision;
+    const std::string zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+    const auto request = [&](const std::string& kind, const std::string& level) {
+        return "{\"kind\":\"" + kind +
+               "\",\"rulesVersion\":2,\"pipelineVersion\":2,\"requestId\":\"" +
+               CoinRequestWriter::NewRequestId() + "\",\"roundId\":\"" +
+               (kind == "start" ? std::string() : running) +
+               "\",\"revision\":" + std::to_string(revision) + ",\"value\":0,\"cards\":" + zeros +
+               ",\"level\":" + level + "}";
+    };
+    for (const auto& refused :
+         {request("start", "\"master\""), request("start", "\"高手\""), request("start", "\"\""),
+          request("start", "1"), request("start", "null"), request("sync", "\"expert\"")}) {
+        const CoinReply reply = Send(refused);
+        EXPECT_FALSE(reply.ok) << refused;
+        EXPECT_FALSE(reply.retry) << refused;
+        EXPECT_EQ(reply.message, "电脑水平无效，只能是普通（normal）或高手（expert）") << refused;
+    }
+    const CoinReply sync = player.Act("sync");
+    ASSERT_TRUE(sync.ok) << sync.message;
+    EXPECT_EQ(sync.roundId, running);
+    EXPECT_EQ(sync.revision, revision);
 }
 
 TEST_F(ComputerRoundTest, StartingAgainAbandonsTheRunningRoundWithoutACoinChange) {

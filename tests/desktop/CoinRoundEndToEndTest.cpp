@@ -21,13 +21,54 @@ namespace {
 class CoinRoundEndToEndTest : public ::testing::Test {
   protected:
     CoinRoundEndToEndTest()
-        : service(Coin::CoinServiceOptions{(directory.Path() / "coins.db").string(),
-                                           {"local", ""},
-                                           2,
-                                           [] { return std::int64_t{1798000000}; },
-                                           [] { return std::uint32_t{424242}; }}),
+        : service(ServiceOptions(directory)),
           table({"--host", "stdio", "--seed", "11", "--data-dir",
                  (directory.Path() / "data").string(), "--audio-bundle", SORREL_AUDIO_ARCHIVE}) {}
+
+    static Coin::CoinServiceOptions ServiceOptions(const TemporaryDirectory& directory) {
+        Coin::CoinServiceOptions options{(directory.Path() / "coins.db").string(),
+                                         {"local", ""},
+                                         2,
+                                         [] { return std::int64_t{1798000000}; },
+                                         [] { return std::uint32_t{424242}; }};
+        // Expert seats that think briefly and repeat their choices.
+        options.expertSearch.playouts = 40;
+        options.expertSearch.budgetMs = 60'000;
+        return options;
+    }
+
+    // Plays seat 0 to the round's result: no bid, no double, the lowest card
+    // lifted and played, else a pass. The result sentence, or "" if none came.
+    std::string PlayToResult() {
+        std::string result;
+        std::string lastTurn;
+        const auto hear = [&](const std::vector<std::string>& sentences) {
+            for (const auto& sentence : sentences) {
+                if (sentence.starts_with("你赢了。") || sentence.starts_with("你输了。")) {
+                    result = sentence;
+                }
+                if (sentence.find("轮到你") != std::string::npos) {
+                    lastTurn = sentence;
+                }
+            }
+        };
+        for (int step = 0; step < 600 && result.empty(); ++step) {
+            hear(Advance(0.5));
+            if (lastTurn.ends_with("轮到你叫地主，不叫地主。") ||
+                lastTurn.ends_with("轮到你选择加倍，不加倍。")) {
+                lastTurn.clear();
+                hear(Say({"confirm"}));  // the first option: no bid, no double
+            } else if (lastTurn.ends_with("轮到你出牌。")) {
+                // Lift the lowest card by an upward stroke and play it; when it
+                // cannot beat the table, pass.
+                lastTurn.clear();
+                hear(Say({"clear"}));
+                hear(Stroke(TableLayout(1280, 720).VisualCard(0, false), 40));
+                hear(Say({"confirm", "pass"}));
+            }
+        }
+        return result;
+    }
 
     // Sends the lines and relays every coin request they cause, as the host
     // would; returns the sentences spoken meanwhile, in order.
@@ -92,33 +133,8 @@ TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResu
         EXPECT_EQ(sentence.find("轮到"), std::string::npos) << sentence;
     }
 
-    std::string result;
-    std::string lastTurn;
-    const auto hear = [&](const std::vector<std::string>& sentences) {
-        for (const auto& sentence : sentences) {
-            if (sentence.starts_with("你赢了。") || sentence.starts_with("你输了。")) {
-                result = sentence;
-            }
-            if (sentence.find("轮到你") != std::string::npos) {
-                lastTurn = sentence;
-            }
-        }
-    };
-    for (int step = 0; step < 600 && result.empty(); ++step) {
-        hear(Advance(0.5));
-        if (lastTurn.ends_with("轮到你叫地主，不叫地主。") ||
-            lastTurn.ends_with("轮到你选择加倍，不加倍。")) {
-            lastTurn.clear();
-            hear(Say({"confirm"}));  // the first option: no bid, no double
-        } else if (lastTurn.ends_with("轮到你出牌。")) {
-            // Lift the lowest card by an upward stroke and play it; when it cannot
-            // beat the table, pass.
-            lastTurn.clear();
-            hear(Say({"clear"}));
-            hear(Stroke(TableLayout(1280, 720).VisualCard(0, false), 40));
-            hear(Say({"confirm", "pass"}));
-        }
-    }
+    EXPECT_FALSE(nlohmann::json::parse(lastRequest).contains("level")) << lastRequest;
+    const std::string result = PlayToResult();
     ASSERT_FALSE(result.empty()) << "no result within the steps";
 
     std::smatch parts;
@@ -129,6 +145,25 @@ TEST_F(CoinRoundEndToEndTest, ARoundAgainstTheComputerFromTheModeScreenToTheResu
     const int delta = std::stoi(parts[3]) * (parts[2] == "扣除" ? -1 : 1);
     EXPECT_EQ(parts[1] == "赢了", delta > 0) << result;
     EXPECT_EQ(std::stoi(parts[4]), 10000 + delta);
+    EXPECT_EQ(table.Quit(), 0);
+}
+
+// At 高手 the start asks the service for its expert seats, and every
+// computer move the table is told is one its round took.
+TEST_F(CoinRoundEndToEndTest, AnExpertRoundIsAskedForAndPlaysToItsResult) {
+    Advance(1);
+    Say({"resume"});
+    auto spoken = Say({"level"});
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_EQ(spoken.back(), "电脑水平改为高手。");
+    Say({"visual", "confirm"});
+    const auto start = nlohmann::json::parse(lastRequest);
+    EXPECT_EQ(start.at("kind"), "start");
+    EXPECT_EQ(start.at("level"), "expert");
+    EXPECT_TRUE(nlohmann::json::parse(lastReply).at("ok").get<bool>()) << lastReply;
+
+    const std::string result = PlayToResult();
+    EXPECT_TRUE(result.starts_with("你赢了。") || result.starts_with("你输了。")) << result;
     EXPECT_EQ(table.Quit(), 0);
 }
 

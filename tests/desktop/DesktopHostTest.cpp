@@ -46,6 +46,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         settings.Coins.databasePath = (directory.Path() / "coins.sqlite").string();
         settings.Engine.Path = "/nonexistent/fairy-stockfish";
         settings.Sound = sound;
+        settings.VirtualTime = true;
         voice = espeak ? std::make_unique<HostVoice>(spoken, SpeechChoice::Espeak, *espeak)
                        : std::make_unique<HostVoice>(spoken, SpeechChoice::None);
         host = std::make_unique<DesktopHost>(*voice, services.Clock, services.Settings,
@@ -227,6 +228,36 @@ TEST_F(DesktopHostTest, TheMenuSwitchesSayWhetherTheyAreOn) {
     Key("M");
     loop->Advance(0.5);
     EXPECT_EQ(walk(), "操作说明\n背景音乐，已关闭\n音效，已关闭\n切换看牌操作，已关闭\n");
+}
+
+// The level is the table's setting; the menu says what is stored.
+TEST_F(DesktopHostTest, TheMenuSwitchesTheComputerLevelAndSaysItsState) {
+    Start(false);
+    loop->Advance(0.1);
+    TakeSpoken();
+    // Opens the menu and goes down to the level entry: what that entry says.
+    const auto toLevel = [this] {
+        Key("Escape");
+        EXPECT_EQ(TakeSpoken(), "主菜单，继续\n");
+        for (std::size_t i = 0; i < VoiceMenu::Entries.size(); ++i) {
+            Key("Down");
+            const std::string said = TakeSpoken();
+            if (said.starts_with("电脑水平")) {
+                return said;
+            }
+        }
+        return std::string();
+    };
+    EXPECT_EQ(toLevel(), "电脑水平，普通\n");
+    Key("Return");
+    loop->Advance(0.1);
+    EXPECT_NE(TakeSpoken().find("电脑水平改为高手。"), std::string::npos);
+    EXPECT_EQ(owned->Settings.GetText(DoudizhuTable::LevelSetting, ""), "expert");
+    EXPECT_EQ(toLevel(), "电脑水平，高手\n");
+    Key("Return");
+    loop->Advance(0.1);
+    EXPECT_NE(TakeSpoken().find("电脑水平改为普通。"), std::string::npos);
+    EXPECT_EQ(owned->Settings.GetText(DoudizhuTable::LevelSetting, ""), "normal");
 }
 
 TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {

@@ -18,7 +18,8 @@ TEST(MusicSettingEndToEndTest, TheSwitchesSurviveARestart) {
         std::string Second;
     };
     const std::vector<Case> cases{{"music", "背景音乐已关闭", "背景音乐已开启"},
-                                  {"brief", "简洁播报已开启", "简洁播报已关闭"}};
+                                  {"brief", "简洁播报已开启", "简洁播报已关闭"},
+                                  {"level", "电脑水平改为高手。", "电脑水平改为普通。"}};
     for (const Case& test : cases) {
         TemporaryDirectory directory;
         const std::vector<std::string> arguments{"--host",         "stdio",

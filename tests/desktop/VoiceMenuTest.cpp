@@ -22,18 +22,18 @@ TEST(VoiceMenuTest, ArrowsWalkTheEntriesRoundAndSayEach) {
     EXPECT_EQ(menu.Show(), "主菜单，继续");
     std::vector<std::string> said;
     for (const char* key :
-         {"Down", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
-          "Down", "Down", "Down", "Down", "Up", "Left", "End", "Home"}) {
+         {"Down", "Right", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down",
+          "Down", "Down",  "Down", "Down", "Down", "Down", "Up",   "Left", "End",  "Home"}) {
         const VoiceMenu::Outcome outcome = menu.Key(Press(key));
         EXPECT_TRUE(outcome.Interrupt) << key;
         EXPECT_TRUE(outcome.Words.empty()) << key;
         said.push_back(outcome.Sentence);
     }
-    EXPECT_EQ(said,
-              (std::vector<std::string>{
-                  "操作说明", "背景音乐", "音效", "切换看牌操作", "托管", "要不起自动过", "语速4",
-                  "朗读音量100", "配音音量100", "音效音量100", "音乐音量100", "简洁播报",
-                  "联网昵称", "退出游戏", "继续", "退出游戏", "联网昵称", "退出游戏", "继续"}));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "操作说明",     "背景音乐",    "音效",     "切换看牌操作", "托管",
+                        "要不起自动过", "电脑水平",    "语速4",    "朗读音量100",  "配音音量100",
+                        "音效音量100",  "音乐音量100", "简洁播报", "联网昵称",     "退出游戏",
+                        "继续",         "退出游戏",    "联网昵称", "退出游戏",     "继续"}));
     // Keys of no use here say where the menu stands.
     EXPECT_EQ(menu.Key(Press("Space")).Sentence, "继续");
     EXPECT_TRUE(menu.IsOpen());
@@ -51,6 +51,17 @@ TEST(VoiceMenuTest, SwitchEntriesSayTheirStateWhenTheTableTellsIt) {
                                               "切换看牌操作，已开启"}));
     // Any other key repeats the entry with its state.
     EXPECT_EQ(menu.Key(Press("Space")).Sentence, "切换看牌操作，已开启");
+
+    // The level entry says the level the table plays at.
+    TableSwitches expert;
+    expert.Level = ComputerLevel::Expert;
+    menu.SetSwitches(expert);
+    while (std::string(VoiceMenu::Entries[menu.Index()].Word) != VoiceMenu::LevelWord) {
+        menu.Key(Press("Down"));
+    }
+    EXPECT_EQ(menu.Key(Press("Space")).Sentence, "电脑水平，高手");
+    menu.SetSwitches(TableSwitches{});
+    EXPECT_EQ(menu.Key(Press("Space")).Sentence, "电脑水平，普通");
 }
 
 TEST(VoiceMenuTest, EnterSendsResumeAndTheEntryWordEscOnlyResumes) {
@@ -66,8 +77,9 @@ TEST(VoiceMenuTest, EnterSendsResumeAndTheEntryWordEscOnlyResumes) {
         {4, {"resume", "visual"}},
         {5, {"resume", "autoplay"}},
         {6, {"resume", "autopass"}},
-        {12, {"resume", "brief"}},
-        {14, {"resume", "exit"}},
+        {7, {"resume", "level"}},
+        {13, {"resume", "brief"}},
+        {15, {"resume", "exit"}},
     };
     for (const Case& c : cases) {
         VoiceMenu menu;

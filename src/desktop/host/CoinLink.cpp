@@ -13,19 +13,33 @@ CoinLink::CoinLink(Coin::CoinServiceOptions options,
     caller.nickname = nickname;
     if (serverSettings) {
         serverSettings->nickname = nickname;
-        server = std::make_unique<CoinHttpTransport>(
-            std::move(*serverSettings),
-            [this](const std::string& reply) { replies.push_back(reply); });
+        server = std::make_unique<CoinHttpTransport>(std::move(*serverSettings),
+                                                     [this](const std::string& reply) {
+                                                         const std::lock_guard lock(repliesMutex);
+                                                         replies.push_back(reply);
+                                                     });
     } else {
         service = std::make_unique<Coin::CoinService>(std::move(options));
+        worker = std::make_unique<Platform::Shared::WorkerQueue>();
     }
 }
 
 void CoinLink::Request(const std::string& request, double now) {
     if (server) {
         server->Send(request);
-    } else {
-        replies.push_back(service->Handle(caller, request, now));
+        return;
+    }
+    // The caller as it is now: the name may change before the worker gets to it.
+    worker->Post([this, asking = caller, request, now] {
+        std::string reply = service->Handle(asking, request, now);
+        const std::lock_guard lock(repliesMutex);
+        replies.push_back(std::move(reply));
+    });
+}
+
+void CoinLink::Settle() {
+    if (worker) {
+        worker->WaitIdle();
     }
 }
 
@@ -43,6 +57,7 @@ std::optional<std::string> CoinLink::TakeReply() {
     if (server) {
         server->Poll();
     }
+    const std::lock_guard lock(repliesMutex);
     if (replies.empty()) {
         return std::nullopt;
     }

@@ -125,6 +125,9 @@ void DesktopHost::Frame(Platform::Scene& scene) {
         outbox.push_back("resume");
     }
     coins.Tick(now);
+    if (settings.VirtualTime) {
+        coins.Settle();
+    }
     while (auto reply = coins.TakeReply()) {
         outbox.push_back(CoinLink::Command(*reply));
     }

@@ -38,6 +38,9 @@ struct DesktopHostSettings {
     // --speech-rate, --volume-speech, ...: values for this run only, in the
     // order of SoundSettings::Controls.
     std::array<std::optional<int>, SoundSettings::Count> Sound;
+    // Frames on a manual clock: each frame waits for the in-process coin
+    // service's answers, as if they came at once, so that runs repeat.
+    bool VirtualTime = false;
 };
 
 // The host activity of the desktop program: it speaks and prints the tables'

@@ -40,7 +40,14 @@ class SpeakingHost : private OwnVoice, public DesktopHost {
     SpeakingHost(const FrontEndSettings& frontEnd, std::ostream& out, const Platform::Clock& time,
                  Platform::Settings& store, Platform::AudioDevice& audio, Platform::Log& log)
         : OwnVoice{HostVoice(out, frontEnd.Speech, frontEnd.Espeak, frontEnd.Dispatcher)},
-          DesktopHost(Voice, time, store, audio, log, frontEnd.Host) {}
+          DesktopHost(Voice, time, store, audio, log, WithClock(frontEnd)) {}
+
+  private:
+    static DesktopHostSettings WithClock(const FrontEndSettings& frontEnd) {
+        DesktopHostSettings host = frontEnd.Host;
+        host.VirtualTime = frontEnd.clock == Platform::Shared::ClockMode::Manual;
+        return host;
+    }
 };
 
 // What the terminal and the window front ends run the tables with alike:

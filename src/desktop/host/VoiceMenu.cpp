@@ -24,7 +24,7 @@ bool TypesCharacter(std::int32_t key) {
 
 }  // namespace
 
-const std::array<VoiceMenu::Entry, 15> VoiceMenu::Entries{{
+const std::array<VoiceMenu::Entry, 16> VoiceMenu::Entries{{
     {"继续", ""},
     {"操作说明", "help"},
     {"背景音乐", "music"},
@@ -32,6 +32,7 @@ const std::array<VoiceMenu::Entry, 15> VoiceMenu::Entries{{
     {"切换看牌操作", "visual"},
     {"托管", "autoplay"},
     {"要不起自动过", "autopass"},
+    {"电脑水平", LevelWord},
     {"语速", "", SoundControl::Rate},
     {"朗读音量", "", SoundControl::Speech},
     {"配音音量", "", SoundControl::Voices},
@@ -59,6 +60,9 @@ std::string VoiceMenu::Label(std::size_t entry) const {
         return label;
     }
     const std::string word = chosen.Word;
+    if (word == LevelWord) {
+        return label + "，" + ComputerLevels::Label(switches->Level);
+    }
     const std::optional<bool> on = word == "music"      ? std::optional(switches->Music)
                                    : word == "effects"  ? std::optional(switches->Effects)
                                    : word == "visual"   ? std::optional(switches->CardView)

@@ -28,9 +28,11 @@ class VoiceMenu {
         // The host's setting the entry changes, instead of a word.
         std::optional<SoundControl> Control = std::nullopt;
     };
-    static const std::array<Entry, 15> Entries;
+    static const std::array<Entry, 16> Entries;
     // The word of the entry that edits the online name.
     static constexpr const char* NicknameWord = "nickname";
+    // The word of the entry that switches the computer seats' level.
+    static constexpr const char* LevelWord = "level";
 
     // What a key does: the sentence to speak (none when empty), whether what
     // is speaking is cut off first, the command words for the table, and a

@@ -81,7 +81,9 @@ void RelayServices::Observe(const std::string& method,
 void RelayServices::Pump() {
     if (coins) {
         coins->Tick(platform.Clock.RealtimeSinceStartup());
-        while (const auto reply = coins->TakeReply()) {
+        // On virtual time every reply is in before it is looked for, as if
+        // answered at once, so that runs repeat.
+        for (coins->Settle(); const auto reply = coins->TakeReply(); coins->Settle()) {
             out << "@coins\t" << OneLine(*reply) << '\n';
             Deliver(CoinLink::Command(*reply));
         }

@@ -47,11 +47,15 @@ std::string CoinRequestWriter::Quote(const std::string& value) {
 
 std::string CoinRequestWriter::Round(const std::string& kind, const std::string& requestId,
                                      const std::string& roundId, int revision, int value,
-                                     const DoudizhuGame::Cards& cards) {
-    return "{\"kind\":" + Quote(kind) + ",\"rulesVersion\":2,\"pipelineVersion\":2" +
-           ",\"requestId\":" + Quote(requestId) + ",\"roundId\":" + Quote(roundId) +
-           ",\"revision\":" + std::to_string(revision) + ",\"value\":" + std::to_string(value) +
-           ",\"cards\":" + CardList(cards) + "}";
+                                     const DoudizhuGame::Cards& cards, const std::string& level) {
+    std::string text = "{\"kind\":" + Quote(kind) + ",\"rulesVersion\":2,\"pipelineVersion\":2" +
+                       ",\"requestId\":" + Quote(requestId) + ",\"roundId\":" + Quote(roundId) +
+                       ",\"revision\":" + std::to_string(revision) +
+                       ",\"value\":" + std::to_string(value) + ",\"cards\":" + CardList(cards);
+    if (!level.empty()) {
+        text += ",\"level\":" + Quote(level);
+    }
+    return text + "}";
 }
 
 std::string CoinRequestWriter::OnlineAction(const std::string& kind, int value,

@@ -14,10 +14,11 @@ class CoinRequestWriter {
     // 128 bits from the system's random source as 32 lowercase hex digits.
     static std::string NewRequestId();
 
-    // A request of a round against the computer seats.
+    // A request of a round against the computer seats; `level` (how the
+    // computer seats play, for "start") is written only when not empty.
     static std::string Round(const std::string& kind, const std::string& requestId,
                              const std::string& roundId, int revision, int value,
-                             const DoudizhuGame::Cards& cards);
+                             const DoudizhuGame::Cards& cards, const std::string& level = "");
 
     // The "action" object of an online move.
     static std::string OnlineAction(const std::string& kind, int value,

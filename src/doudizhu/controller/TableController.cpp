@@ -164,6 +164,24 @@ void TableController::AnnounceSetting(const std::string& name, bool on,
     Announce(saved ? name + (on ? "已开启" : "已关闭") : name + "设置保存失败，请重新设置。", now);
 }
 
+void TableController::LevelWord(double now) {
+    Click();
+    Level = Level == ComputerLevel::Expert ? ComputerLevel::Normal : ComputerLevel::Expert;
+    try {
+        if (SaveLevel) {
+            SaveLevel(Level);
+        }
+    } catch (...) {
+        Announce("电脑水平设置保存失败，请重新设置。", now);
+        return;
+    }
+    // A round keeps the level it was started with.
+    const bool playing = Game.phase == DoudizhuGame::BID || Game.phase == DoudizhuGame::DOUBLE ||
+                         Game.phase == DoudizhuGame::PLAY;
+    const char* when = Online ? "，人机对战时生效" : playing ? "，下一局生效" : "";
+    Announce(std::string("电脑水平改为") + ComputerLevels::Label(Level) + when + "。", now);
+}
+
 void TableController::PlayEffect(const std::string& id) {
     if (EffectsEnabled && !id.empty() && Effect) {
         Effect(id);
@@ -264,6 +282,10 @@ void TableController::Command(const std::string& command, double now) {
     if (command == "brief") {
         BriefWording = !BriefWording;
         AnnounceSetting("简洁播报", BriefWording, SaveBriefWording, now);
+        return;
+    }
+    if (command == "level") {
+        LevelWord(now);
         return;
     }
     if (command == "effects") {

@@ -13,6 +13,7 @@
 #include "doudizhu/controller/CoinRequestWriter.h"
 #include "doudizhu/controller/PlayHistory.h"
 #include "doudizhu/rules/DoudizhuGame.h"
+#include "doudizhu/search/ComputerLevel.h"
 #include "doudizhu/search/SeatView.h"
 
 namespace SorrelDesktop {
@@ -140,6 +141,10 @@ class TableController {
     // ("brief" switches it); kept through the port.
     bool BriefWording = false;
     std::function<void(bool)> SaveBriefWording = [](bool) {};
+    // How the computer seats play the rounds started from now on; "level"
+    // switches it and stores it through SaveLevel, which may throw.
+    ComputerLevel Level = ComputerLevel::Normal;
+    std::function<void(ComputerLevel)> SaveLevel;
     int BidIndex = 0;
 
   private:
@@ -243,6 +248,7 @@ class TableController {
     // Stores a switch and says its new state, or that storing it failed.
     void AnnounceSetting(const std::string& name, bool on, const std::function<void(bool)>& store,
                          double now);
+    void LevelWord(double now);
 
     // Help pages, cut by their length in UTF-16 code units.
     static std::vector<std::string> SplitHelp(const std::string& text);

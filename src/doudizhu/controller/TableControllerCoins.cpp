@@ -25,8 +25,11 @@ void TableController::CoinAction(const std::string& kind, double now, int value,
     }
     coinRequestId = NewRequestId();
     coinKind = kind;
-    PendingCoinRequest = CoinRequestWriter::Round(kind, coinRequestId, RoundId, CoinRevision, value,
-                                                  cards.value_or(DoudizhuGame::Cards{}));
+    // The strategy needs no word: a service that knows no levels still starts the round.
+    const bool expert = kind == "start" && Level == ComputerLevel::Expert;
+    PendingCoinRequest = CoinRequestWriter::Round(
+        kind, coinRequestId, RoundId, CoinRevision, value, cards.value_or(DoudizhuGame::Cards{}),
+        expert ? ComputerLevels::Name(ComputerLevel::Expert) : "");
 
     CoinBusy = true;
     CoinRetry = false;

@@ -95,6 +95,12 @@ void DoudizhuTable::OnCreate() {
         settings.SetInt(BriefWordingSetting, on ? 1 : 0);
         settings.Save();
     };
+    table->Level = ComputerLevels::FromName(settings.GetText(LevelSetting, ""))
+                       .value_or(ComputerLevel::Normal);
+    table->SaveLevel = [&settings](ComputerLevel level) {
+        settings.SetText(LevelSetting, ComputerLevels::Name(level));
+        settings.Save();
+    };
 
     speech = std::make_unique<HostSpeech>(services.Host, false);
     HostSpeech& bridge = *speech;

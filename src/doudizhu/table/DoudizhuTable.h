@@ -37,6 +37,8 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
     static constexpr const char* BriefWordingSetting = "sorrel.doudizhu.briefWording";
     // 要不起自动过: 1 or 0, off by default.
     static constexpr const char* AutoPassSetting = "sorrel.doudizhu.autoPass";
+    // "normal" or "expert" (ComputerLevels::Name); anything else reads as normal.
+    static constexpr const char* LevelSetting = "sorrel.doudizhu.computerLevel";
 
     // One card table on the object "SorrelDoudizhu"; later calls do nothing.
     // Which table starts is chosen by Tables::Boot.

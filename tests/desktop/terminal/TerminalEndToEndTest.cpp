@@ -178,7 +178,7 @@ TEST_F(TerminalEndToEndTest, TheSpeechHistoryIsSteppedRepeatedAndPrintedWithoutT
 }
 
 TEST_F(TerminalEndToEndTest, TheSpeechRateIsKeptForTheNextRunAndTheCommandLineSetsItForOne) {
-    const std::string kRateEntry = Times(kDown, 7);
+    const std::string kRateEntry = Times(kDown, 8);
     const std::string kCtrlAltUp = "\x1b[1;7A";
     auto settingsFile = [this] {
         std::ifstream in(directory.Path() / "data" / "settings.conf");
@@ -238,7 +238,7 @@ TEST_F(TerminalEndToEndTest, BadStoredValuesKeepTheirDefaultsAndTheOtherSettings
     ASSERT_TRUE(sorrel->WaitFor(kWelcome)) << sorrel->Output();
     sorrel->Type(kEsc);
     ASSERT_TRUE(sorrel->WaitFor("主菜单，继续\n")) << sorrel->Output();
-    sorrel->Type(Times(kDown, 7));
+    sorrel->Type(Times(kDown, 8));
     ASSERT_TRUE(sorrel->WaitFor("语速4\n")) << sorrel->Output();
     sorrel->Type(Times(kDown, 4));
     ASSERT_TRUE(sorrel->WaitFor("音乐音量100\n")) << sorrel->Output();

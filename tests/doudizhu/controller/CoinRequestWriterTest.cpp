@@ -29,6 +29,11 @@ TEST(CoinRequestWriter, WritesRoundRequestsInKeyOrderWithoutWhitespace) {
                           "\"requestId\":\"id\",\"roundId\":\"r\",\"revision\":-1,\"value\":-2,"
                           "\"cards\":") +
                   Zeros + "}");
+    EXPECT_EQ(CoinRequestWriter::Round("start", "id", "", 0, 0, DoudizhuGame::Cards{}, "expert"),
+              std::string("{\"kind\":\"start\",\"rulesVersion\":2,\"pipelineVersion\":2,"
+                          "\"requestId\":\"id\",\"roundId\":\"\",\"revision\":0,\"value\":0,"
+                          "\"cards\":") +
+                  Zeros + ",\"level\":\"expert\"}");
 }
 
 TEST(CoinRequestWriter, WritesOnlineRequestsWithTheActionOnlyWhenGiven) {

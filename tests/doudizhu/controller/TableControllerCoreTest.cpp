@@ -212,6 +212,32 @@ TEST(MusicStore, FailureIsSpokenAndTheSwitchStaysFlipped) {
     EXPECT_FALSE(table.MusicEnabled);
 }
 
+// The level goes with the next start, so a running round is told it keeps its own.
+TEST_F(WordTest, LevelSwitchStoresTheLevelAndSaysWhenItCounts) {
+    std::vector<ComputerLevel> stored;
+    Open(1);
+    table->SaveLevel = [&](ComputerLevel level) { stored.push_back(level); };
+    Do("resume");
+    Do("level");
+    EXPECT_EQ(Last(), "电脑水平改为高手。");
+    EXPECT_EQ(table->Level, ComputerLevel::Expert);
+    Do("confirm");
+    ASSERT_EQ(game->phase, DoudizhuGame::BID);
+    Do("level");
+    EXPECT_EQ(Last(), "电脑水平改为普通，下一局生效。");
+    EXPECT_EQ(effects.back(), "click");
+    table->Online = true;
+    Do("level");
+    EXPECT_EQ(Last(), "电脑水平改为高手，人机对战时生效。");
+    EXPECT_THAT(stored,
+                ElementsAre(ComputerLevel::Expert, ComputerLevel::Normal, ComputerLevel::Expert));
+
+    table->SaveLevel = [](ComputerLevel) { throw std::runtime_error("disk full"); };
+    Do("level");
+    EXPECT_EQ(Last(), "电脑水平设置保存失败，请重新设置。");
+    EXPECT_EQ(table->Level, ComputerLevel::Normal);
+}
+
 TEST_F(WordTest, EffectsSwitchSilencesEffectsAndSaysWhatWaitedForThem) {
     const auto seed = SeedWhere([](DoudizhuGame& g) { return g.turn != 0; });
     Deal(seed);
