@@ -249,6 +249,16 @@ void TableView::Players(ITableCanvas& c, const TableLayout& l, const TableContro
     } else {
         line = "底分 " + Number(g.baseScore) + "  ·  叫分 " + Number(g.highBid) +
                "  ·  公共倍率 ×" + Number(g.multiplier());
+        // Shown to every seat once the landlord has taken them.
+        std::string bottom;
+        for (int rank = 0; g.landlord >= 0 && rank < static_cast<int>(g.bottom.size()); ++rank) {
+            for (int n = 0; n < g.bottom[static_cast<std::size_t>(rank)]; ++n) {
+                bottom += " " + Rank(rank);
+            }
+        }
+        if (!bottom.empty()) {
+            line += "  ·  底牌" + bottom;
+        }
     }
     c.Text(A(m, 183, cw, 23), line, 17, Muted, true, false, false);
 }

@@ -315,6 +315,7 @@ TEST_F(TableViewTest, ActionButtonsNeedTheTurnAndAQuietCoinService) {
 TEST_F(TableViewTest, PlayerPanelsShowSeatsRolesAndTheActivePlayer) {
     Open();
     game->turn = 1;
+    game->bottom = Cards("37x");
     Draw(portrait);
     // Left to right: the previous seat, the player, the next seat; p = 177.33.
     const float p = (552.0f - 20) / 3;
@@ -333,8 +334,9 @@ TEST_F(TableViewTest, PlayerPanelsShowSeatsRolesAndTheActivePlayer) {
     const std::string against = "操作中 · 对地主 ×" + std::to_string(game->pairMultiplier(1));
     EXPECT_EQ(Text(against).color, TableView::Gold);
     EXPECT_TRUE(canvas.FindText("对地主 ×" + std::to_string(game->pairMultiplier(2))));
+    // The bottom cards stay in sight once the landlord has them.
     EXPECT_EQ(Text("底分 100  ·  叫分 " + std::to_string(game->highBid) + "  ·  公共倍率 ×" +
-                   std::to_string(game->multiplier()))
+                   std::to_string(game->multiplier()) + "  ·  底牌 3 7 小王")
                   .size,
               17);
 }
