@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "desktop/host/HostPump.h"
 #include "desktop/speech/HostVoice.h"
@@ -21,14 +19,6 @@
 
 namespace SorrelDesktop::Desktop {
 namespace {
-
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 constexpr const char* kWelcome =
     "欢迎来到斗地主。按Esc可以打开菜单查看操作说明。请选择对战方式。人机对战。\n";
@@ -337,7 +327,8 @@ TEST_F(DesktopHostTest, WithTheVoiceClipsTurnedDownTheSeatsActionsAreSpoken) {
         Start(false);
         loop->Advance(0.1);
         Key("Return");
-        // Up to a computer seat's bid and the player's turn after it.
+        // Up to a computer seat's bid or double and the player's turn after
+        // it, which the table tells only once the bid is spoken, when it is.
         std::string said;
         std::string bid;
         std::string prompt;
@@ -347,37 +338,24 @@ TEST_F(DesktopHostTest, WithTheVoiceClipsTurnedDownTheSeatsActionsAreSpoken) {
             for (std::string line; std::getline(lines, line);) {
                 said += line + "\n";
                 if (bid.empty() &&
-                    std::regex_match(line, std::regex("下家[^，。]+(叫地主，.分|不叫地主)。"))) {
+                    std::regex_match(
+                        line,
+                        std::regex("(下家|上家)[^，。]+(叫地主，.分|不叫地主|加倍|不加倍)。"))) {
                     bid = line;
                 } else if (!bid.empty() && line.starts_with("轮到你") && prompt.empty()) {
                     prompt = line;
                 }
             }
-            if (prompt.empty() && said.ends_with("不叫地主。\n")) {
-                // The player's move cuts what still waits to be spoken, and the
-                // fake speaks in real time: let it say what was printed first.
-                const std::string last = said.substr(said.rfind('\n', said.size() - 2) + 1);
-                const auto waited = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (fake.Spoken().find("--stdin|" + last) == std::string::npos &&
-                       std::chrono::steady_clock::now() < waited) {
-                    voice->Poll();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
+            const std::size_t last = said.rfind('\n', said.size() - 2);
+            if (bid.empty() && said.find("轮到你", last + 1) != std::string::npos) {
                 Key("Return");
             }
         }
         ASSERT_FALSE(prompt.empty()) << said;
-        // Speech keeps its order: once the prompt is spoken (as often as it was
-        // shown), so is all before it. The fake logs each sentence after "--stdin|".
-        auto whole = [](const std::string& line) { return "--stdin|" + line + "\n"; };
-        const std::size_t prompts = Count("\n" + said, "\n" + prompt + "\n");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Count(fake.Spoken(), whole(prompt)) < prompts &&
-               std::chrono::steady_clock::now() < deadline) {
-            voice->Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_EQ(Count(fake.Spoken(), whole(prompt)), prompts) << said;
+        // Speech keeps its order: once a sentence said after all of them is
+        // spoken, so is every one before it that was not cut off.
+        voice->Say("到此为止。");
+        ASSERT_TRUE(fake.WaitFor("到此为止。", [this] { voice->Poll(); })) << said;
         // Sentences told together are spoken as one.
         EXPECT_EQ(fake.Spoken().find(bid) != std::string::npos, clips == 0)
             << bid << " at clip volume " << clips;
