@@ -247,6 +247,48 @@ TEST_F(AidsEndToEndTest, CountPlayedAndHintThroughAComputerRound) {
     EXPECT_GT(nothingBeats, 0);
 }
 
+// At 高手 the hint's first suggestion comes from the search player, in a
+// later frame; it is a play the table takes, through a whole round.
+TEST_F(AidsEndToEndTest, AtTheExpertLevelTheHintSuggestsTheSearchPlayersChoice) {
+    Advance(1);
+    Say({"resume", "level", "confirm"});
+    ASSERT_EQ(Requests("start", 0), 1u);
+    int hinted = 0;
+    std::string result;
+    for (int turn = 0; turn < 80 && result.empty(); ++turn) {
+        const std::string said = UntilMyTurn();
+        ASSERT_FALSE(said.empty()) << "the round stopped";
+        if (said.starts_with("你赢了") || said.starts_with("你输了")) {
+            result = said;
+            break;
+        }
+        if (said.find("叫地主") != std::string::npos || said.find("加倍") != std::string::npos) {
+            Say({"confirm"});
+            continue;
+        }
+        const std::vector<std::string> asked = Say({"hint"});
+        if (!asked.empty() && asked.back() == "要不起。") {
+            Say({"pass"});
+            continue;
+        }
+        EXPECT_TRUE(asked.empty()) << asked.back();
+        const std::vector<std::string> later = Advance(0.05);
+        ASSERT_FALSE(later.empty());
+        const std::string hint = later.back();
+        ASSERT_TRUE(hint.starts_with("提示：")) << hint;
+        const std::size_t noted = notes.size();
+        Say({"confirm"});
+        Advance(0.25);
+        const std::string played = "你打出" + hint.substr(std::string("提示：").size());
+        EXPECT_TRUE(std::find(notes.begin() + static_cast<long>(noted), notes.end(), played) !=
+                    notes.end())
+            << played;
+        ++hinted;
+    }
+    EXPECT_FALSE(result.empty());
+    EXPECT_GT(hinted, 0);
+}
+
 TEST_F(AidsEndToEndTest, NothingBeatsTheTableThePlayerIsPassedForUnlessActingFirst) {
     Advance(1);
     Say({"resume"});

@@ -192,6 +192,12 @@ class TableController {
     // seat can know and nothing more; by default the computer strategy.
     std::function<DoudizhuGame::Cards(const SeatView&)> ComputerChoice = StrategyChoice;
     static DoudizhuGame::Cards StrategyChoice(const SeatView& view);
+    // At 高手 the hint's first suggestion is the search player's choice,
+    // which takes longer than a frame: it is asked for with a ticket and its
+    // answer given to SearchChoice later. Without this port the hint takes
+    // ComputerChoice at every level.
+    std::function<void(const SeatView&, int ticket)> AskSearchChoice;
+    void SearchChoice(int ticket, const DoudizhuGame::Cards& cards, double now);
 
   private:
     const std::function<void(bool)> saveMusic;
@@ -200,6 +206,12 @@ class TableController {
     // Each aid acts once per situation of the round (see Situation).
     std::string hintSituation;
     std::size_t hintNext = 0;
+    // The search player's choice asked for the hint: for which turn and hand,
+    // under which ticket, and its answer once in.
+    std::string searchSituation;
+    int searchTicket = 0;
+    std::optional<DoudizhuGame::Cards> searchAnswer;
+    bool hintWaits = false;
     std::string autoPassSituation;
     bool autoPassPending = false;
     double autoPassAt = Never;
@@ -266,6 +278,9 @@ class TableController {
     void CountWord(double now);
     void PlayedWord(double now);
     void HintWord(double now);
+    // The hint's first suggestion; none while the search player is asked.
+    std::optional<DoudizhuGame::Cards> FirstSuggestion(const SeatView& view);
+    std::string HintSituation() const;
     void AutoPlayWord(double now);
     void AutoPassWord(double now);
     // "count", "played", "hint" or "autoplay".

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doudizhu/controller/TableController.h"
@@ -175,16 +176,20 @@ void TableController::HintWord(double now) {
         return;
     }
     const SeatView view = PlayerSeat();
-    const DoudizhuGame::Cards first = ComputerChoice ? ComputerChoice(view) : DoudizhuGame::Cards{};
-    const std::vector<DoudizhuGame::Move> suggestions =
-        PlaySuggestions::For(view.hand, view.target, first);
-    if (suggestions.empty()) {
+    if (PlaySuggestions::For(view.hand, view.target, {}).empty()) {
         Feedback("要不起。");
         Schedule(now, false);
         return;
     }
+    const std::optional<DoudizhuGame::Cards> first = FirstSuggestion(view);
+    if (!first) {
+        // Said once the answer is in.
+        return;
+    }
+    const std::vector<DoudizhuGame::Move> suggestions =
+        PlaySuggestions::For(view.hand, view.target, *first);
     // The same turn and hand go on through the list; anything new starts it again.
-    const std::string situation = Situation() + ":" + DoudizhuGame::setKey(Game.hands[0]);
+    const std::string situation = HintSituation();
     if (situation != hintSituation) {
         hintSituation = situation;
         hintNext = 0;
@@ -196,6 +201,41 @@ void TableController::HintWord(double now) {
     Game.selected = move.cards;
     Game.effect = "select";
     Local("提示：" + Said(move) + "。", now);
+}
+
+std::string TableController::HintSituation() const {
+    return Situation() + ":" + DoudizhuGame::setKey(Game.hands[0]);
+}
+
+std::optional<DoudizhuGame::Cards> TableController::FirstSuggestion(const SeatView& view) {
+    // Online tables have no computer seats, and so no level.
+    if (Level != ComputerLevel::Expert || Online || !AskSearchChoice) {
+        return ComputerChoice ? ComputerChoice(view) : DoudizhuGame::Cards{};
+    }
+    const std::string situation = HintSituation();
+    if (situation == searchSituation && searchAnswer) {
+        return searchAnswer;
+    }
+    hintWaits = true;
+    if (situation != searchSituation) {
+        searchSituation = situation;
+        searchAnswer.reset();
+        searchTicket += 1;
+        AskSearchChoice(view, searchTicket);
+    }
+    return std::nullopt;
+}
+
+void TableController::SearchChoice(int ticket, const DoudizhuGame::Cards& cards, double now) {
+    if (ticket != searchTicket || Closed) {
+        return;
+    }
+    searchAnswer = cards;
+    // A hint asked for a turn that has passed is not given late.
+    if (std::exchange(hintWaits, false) && HintSituation() == searchSituation && Active && !Help &&
+        !LobbyVisible()) {
+        HintWord(now);
+    }
 }
 
 void TableController::AutoPlayWord(double now) {

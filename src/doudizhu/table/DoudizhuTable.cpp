@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Base64.h"
@@ -9,6 +10,7 @@
 #include "base/Split.h"
 #include "base/Utf8.h"
 #include "doudizhu/controller/CoinReplyReader.h"
+#include "doudizhu/search/SearchPlayer.h"
 #include "platform/Camera.h"
 #include "platform/Services.h"
 #include "platform/WallClock.h"
@@ -101,6 +103,8 @@ void DoudizhuTable::OnCreate() {
         settings.SetText(LevelSetting, ComputerLevels::Name(level));
         settings.Save();
     };
+
+    table->AskSearchChoice = [this](const SeatView& view, int ticket) { AskSearch(view, ticket); };
 
     speech = std::make_unique<HostSpeech>(services.Host, false);
     HostSpeech& bridge = *speech;
@@ -276,12 +280,29 @@ void DoudizhuTable::OnUpdate() {
         }
         pointer->Tick(Layout(), Now());
         audioTracks->Tick();
+        TakeSearchAnswer();
         table->Tick(Now());
     } else {
         pointer->Cancel();
         if (table->Active) {
             table->Pause();
         }
+    }
+}
+
+void DoudizhuTable::AskSearch(const SeatView& view, int ticket) {
+    searchTicket = ticket;
+    // The work holds its own copy of the view: it may outlive the table.
+    search = Services().Tasks.Run([view] { return SearchPlayer(SearchSettings{}).Play(view); });
+}
+
+void DoudizhuTable::TakeSearchAnswer() {
+    if (!search.Done()) {
+        return;
+    }
+    const Platform::Task<DoudizhuGame::Cards> done = std::exchange(search, {});
+    if (!done.Error()) {
+        table->SearchChoice(searchTicket, done.Get(), Now());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Fonts.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+#include "platform/Tasks.h"
 #include "tablekit/TableKey.h"
 #include "tablekit/TableKeyInput.h"
 
@@ -76,6 +77,10 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
     void AudioFailure(const std::string& message);
     void AcceptCoinReply(const std::string& encoded);
     Platform::Routine LoadFont();
+    // The search player's choice for the hint, on the task queue: it takes
+    // longer than a frame.
+    void AskSearch(const SeatView& view, int ticket);
+    void TakeSearchAnswer();
 
     // The round lives with the table; the controller plays on it.
     std::unique_ptr<DoudizhuGame> game;
@@ -93,6 +98,8 @@ class DoudizhuTable : public Platform::Component, public Platform::CommandTarget
     std::int32_t layoutHeight = 0;
     std::string audioError;
     bool suspended = false;
+    Platform::Task<DoudizhuGame::Cards> search;
+    int searchTicket = 0;
     double authorizedUntil = 0;
 };
 

@@ -182,6 +182,60 @@ TEST_F(AidsTest, HintOnAFreeLeadGoesThroughEveryPlay) {
                                    "提示：一张4。", "提示：一对4。"));
 }
 
+// At 高手 the first suggestion is the search player's, which comes later:
+// the hint is given when it is in, from then on without asking again.
+TEST_F(AidsTest, AtTheExpertLevelTheHintWaitsForTheSearchPlayersChoice) {
+    PlayerToPlay("34455 9", PairOfThrees);
+    choice = "44";
+    std::vector<std::pair<SeatView, int>> asked;
+    table->Level = ComputerLevel::Expert;
+    table->AskSearchChoice = [&](const SeatView& view, int ticket) {
+        asked.emplace_back(view, ticket);
+    };
+    Do("hint");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first.hand, Cards("34455 9"));
+    EXPECT_EQ(asked[0].first.targetPlayer, 2);
+    EXPECT_TRUE(spoken.empty());
+    Do("hint");  // asked again while it thinks: still one question
+    EXPECT_EQ(asked.size(), 1u);
+
+    table->SearchChoice(asked[0].second + 1, Cards("44"), now);  // not this question's answer
+    EXPECT_TRUE(spoken.empty());
+    table->SearchChoice(asked[0].second, Cards("55"), now);
+    EXPECT_EQ(Last(), "提示：一对5。");
+    EXPECT_EQ(game->selected, Cards("55"));
+    Do("hint");
+    EXPECT_EQ(Last(), "提示：一对4。");
+    Do("hint");
+    EXPECT_EQ(Last(), "提示：一对5。");
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(views.empty());
+
+    // At 普通, and online, the strategy's choice comes at once.
+    for (const bool online : {false, true}) {
+        PlayerToPlay("34455 9", PairOfThrees);
+        table->Level = online ? ComputerLevel::Expert : ComputerLevel::Normal;
+        table->Online = online;
+        Do("hint");
+        EXPECT_EQ(Last(), "提示：一对4。");
+        EXPECT_EQ(asked.size(), 1u);
+    }
+}
+
+// An answer that comes after the turn has moved on is not said.
+TEST_F(AidsTest, ALateSearchAnswerForAnEarlierTurnIsNotSaid) {
+    PlayerToPlay("34455 9", PairOfThrees);
+    int ticket = 0;
+    table->Level = ComputerLevel::Expert;
+    table->AskSearchChoice = [&](const SeatView&, int asked) { ticket = asked; };
+    Do("hint");
+    Do("pass");
+    spoken.clear();
+    table->SearchChoice(ticket, Cards("55"), now);
+    EXPECT_EQ(std::count(spoken.begin(), spoken.end(), "提示：一对5。"), 0);
+}
+
 TEST_F(AidsTest, HintWithNothingThatBeatsTheTableLiftsNothing) {
     PlayerToPlay("345", PairOfTwos);
     Do("hint");
