@@ -160,6 +160,7 @@ int RunTerminal(const ProgramOptions& options) {
     signal(SIGPIPE, SIG_IGN);
     Desktop::TerminalSettings settings;
     FillFrontEndSettings(settings, options);
+    settings.Host.Pointer = false;
     int stoppedBy = 0;
     {
         // Raw first: keys typed while speech connects are neither echoed nor lost.

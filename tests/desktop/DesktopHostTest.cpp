@@ -36,6 +36,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
         settings.Coins.databasePath = (directory.Path() / "coins.sqlite").string();
         settings.Engine.Path = "/nonexistent/fairy-stockfish";
         settings.Sound = sound;
+        settings.Pointer = pointer;
         settings.VirtualTime = true;
         voice = espeak ? std::make_unique<HostVoice>(spoken, SpeechChoice::Espeak, *espeak)
                        : std::make_unique<HostVoice>(spoken, SpeechChoice::None);
@@ -76,6 +77,7 @@ class DesktopHostTest : public Testing::HeadlessFixture {
     // Given before Start: the command line's rate and volumes, and a speaking voice.
     std::array<std::optional<int>, SoundSettings::Count> sound;
     std::optional<EspeakSettings> espeak;
+    bool pointer = true;
     std::ostringstream spoken;
     std::unique_ptr<HostVoice> voice;
     std::unique_ptr<DesktopHost> host;
@@ -248,6 +250,26 @@ TEST_F(DesktopHostTest, TheMenuSwitchesTheComputerLevelAndSaysItsState) {
     loop->Advance(0.1);
     EXPECT_NE(TakeSpoken().find("电脑水平改为普通。"), std::string::npos);
     EXPECT_EQ(owned->Settings.GetText(DoudizhuTable::LevelSetting, ""), "normal");
+}
+
+TEST_F(DesktopHostTest, WithoutAMouseTheCardViewIsNotOfferedAsIfThereWereOne) {
+    pointer = false;
+    Start(false);
+    loop->Advance(0.1);
+    Key("Escape");
+    for (int i = 0; i < 4; ++i) {
+        Key("Down");
+    }
+    TakeSpoken();
+    Key("Return");
+    loop->Advance(0.1);
+    // After the table's own word on resuming.
+    const std::string said = TakeSpoken();
+    EXPECT_TRUE(said.ends_with("\n终端里没有鼠标，看牌操作只在窗口中使用；按键照常出牌。\n"))
+        << said;
+    EXPECT_FALSE(scene->Find<DoudizhuTable>()->Controller()->VisualMode);
+    EXPECT_TRUE(host->AnswersWithoutPointer("visual"));
+    EXPECT_FALSE(host->AnswersWithoutPointer("music"));
 }
 
 TEST_F(DesktopHostTest, LeavingFromTheMenuEndsTheProgram) {

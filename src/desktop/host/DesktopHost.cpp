@@ -240,12 +240,23 @@ void DesktopHost::Tell(const VoiceMenu::Outcome& outcome) {
     }
 }
 
+bool DesktopHost::AnswersWithoutPointer(const std::string& word) {
+    if (settings.Pointer || word != "visual") {
+        return false;
+    }
+    voice.Stop();
+    voice.Say("终端里没有鼠标，看牌操作只在窗口中使用；按键照常出牌。", HostVoice::Origin::Host);
+    return true;
+}
+
 void DesktopHost::Deliver(Platform::Scene& scene) {
     // A command may lead to more (a coin reply asked for, the menu's words).
     while (!outbox.empty() && !leaving) {
         const std::string command = std::move(outbox.front());
         outbox.pop_front();
-        Tables::Deliver(scene, command);
+        if (!AnswersWithoutPointer(command)) {
+            Tables::Deliver(scene, command);
+        }
     }
 }
 

@@ -41,6 +41,8 @@ struct DesktopHostSettings {
     // Frames on a manual clock: each frame waits for the in-process coin
     // service's answers, as if they came at once, so that runs repeat.
     bool VirtualTime = false;
+    // A mouse to play with: the window has one, the terminal none.
+    bool Pointer = true;
 };
 
 // The host activity of the desktop program: it speaks and prints the tables'
@@ -82,6 +84,9 @@ class DesktopHost : public Platform::HostActivity {
     // The table asked to be left.
     bool Leaving() const { return leaving; }
     bool MenuOpen() const { return menu.IsOpen(); }
+    // Without a mouse the card view has nothing to offer: a "visual" word is
+    // answered here, and true returned, instead of reaching the table.
+    bool AnswersWithoutPointer(const std::string& word);
 
     const std::string& Nickname() const { return onlineName.Current(); }
 

@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "desktop/terminal/KeyDecoder.h"
 #include "desktop/terminal/RawTerminal.h"
+#include "doudizhu/table/DoudizhuTable.h"
 #include "platform/shared/FramePacer.h"
+#include "tables/Tables.h"
 
 namespace SorrelDesktop::Desktop {
 
@@ -20,6 +24,13 @@ using Clock = Platform::Shared::FramePacer::Clock;
 void TerminalFrontEnd::Press(const Platform::KeyPress& press) {
     if (platform.Host.VoiceKey(press) || platform.Host.MenuKey(platform.Scene, press)) {
         return;
+    }
+    if (Tables::CardTableRuns(platform.Scene)) {
+        const std::optional<std::string> word =
+            DoudizhuTable::KeyCommand(press.key, press.control, press.shift, press.alt);
+        if (word && platform.Host.AnswersWithoutPointer(*word)) {
+            return;
+        }
     }
     // A terminal tells of presses only, never of releases: each key is
     // released right after its press. The held-key filter therefore lets
