@@ -153,7 +153,10 @@ void TablePointer::Down(const TableLayout& layout, float x, float y, bool isMous
     if (pressed != lastTap) {
         lastTap = None;
     }
-    if (IsCard(pressed)) {
+    // A mouse resting on the card has named it already; the click only lifts it.
+    const bool named = mouse && pressed == browsed && table.Game.cursor == pressed &&
+                       browseStamp.Matches(table, layout);
+    if (IsCard(pressed) && !named) {
         table.PointCard(pressed, "focus", now);
     }
     // The focus may begin browsing the hand during a choice; that is part of

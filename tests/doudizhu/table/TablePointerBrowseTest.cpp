@@ -26,6 +26,18 @@ TEST_F(BrowseTest, ARestingFingerAnnouncesItsCardOnce) {
     EXPECT_EQ(spoken.size(), 3u);
 }
 
+TEST_F(BrowseTest, AClickOnTheCardTheMouseRestsOnDoesNotNameItAgain) {
+    Open("33+5+KKK");
+    table->VisualMode = true;
+    pointer->Browse(layout, Card(1).x, Card(1).y, 1.0);
+    ASSERT_EQ(spoken.size(), 1u);
+    EXPECT_EQ(game->cursor, 2);
+    Tap(Card(1), 1.5, true);
+    EXPECT_EQ(game->selected[2], 1);
+    ASSERT_EQ(spoken.size(), 2u) << spoken.back();
+    EXPECT_NE(spoken[1], spoken[0]);
+}
+
 TEST_F(BrowseTest, AnnouncesAgainOnceTheCursorMovedAway) {
     Open("33+5+KKK");
     table->VisualMode = false;
