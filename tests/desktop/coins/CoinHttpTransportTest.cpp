@@ -52,6 +52,10 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class CoinHttpTransportTest : public CoinServerTest {
   public:
+    // As in sorrel: a write to a connection the peer closed fails instead of
+    // ending the program, whichever test's connection it is.
+    CoinHttpTransportTest() { ::signal(SIGPIPE, SIG_IGN); }
+
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
 
     std::filesystem::path AccountFile(const std::string& player) const {
@@ -670,8 +674,6 @@ class DroppingProxy {
 };
 
 TEST_F(CoinHttpTransportTest, AKeptAliveConnectionFoundClosedIsTriedOnceMoreWithTheSameRequest) {
-    // As in sorrel: a write to a connection the peer closed fails instead of ending the program.
-    ::signal(SIGPIPE, SIG_IGN);
     StopServer();
     const TestCertificate certificate = TestCertificate::Make(dir);
     Coin::CoinHttpSettings tls;
