@@ -90,6 +90,7 @@ bool CoinService::Open() {
                                                       options.groupCommit);
         }
         parts = std::make_unique<Parts>(std::move(store), options);
+        opened.store(parts.get(), std::memory_order_release);
     } catch (const CoinStoreError&) {
         return false;
     }
@@ -160,6 +161,15 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
 
 std::mutex& CoinService::AccountLock(const std::string& account) {
     return accountLocks[std::hash<std::string>{}(account) % AccountLocks];
+}
+
+bool CoinService::MaySearch(const std::string& account, const std::string& request) {
+    // A start at the expert level names it; later requests find the round.
+    if (request.find(R"("expert")") != std::string::npos) {
+        return true;
+    }
+    Parts* ready = opened.load(std::memory_order_acquire);
+    return ready != nullptr && ready->computer.MaySearch(account);
 }
 
 void CoinService::Tick(double now) {

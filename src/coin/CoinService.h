@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,12 @@ class CoinService {
     // out. Call it regularly (every frame is fine); requests also catch up.
     void Tick(double now);
 
+    // Whether answering this request of the account may make computer seats
+    // search (a round at the expert level), so that a server gives it a
+    // thread that may wait rather than one serving many connections. Cheap,
+    // and only a guess: a wrong answer costs time, never a reply.
+    bool MaySearch(const std::string& account, const std::string& request);
+
   private:
     struct Parts;
 
@@ -90,6 +97,8 @@ class CoinService {
     std::mutex openMutex;
     CoinServiceOptions options;
     std::unique_ptr<Parts> parts;
+    // The parts once opened, for readers that take no lock.
+    std::atomic<Parts*> opened{nullptr};
     ReplyCache replies;
     std::array<std::mutex, AccountLocks> accountLocks;
 };

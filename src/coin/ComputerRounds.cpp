@@ -242,8 +242,22 @@ std::optional<ComputerRounds::Round> ComputerRounds::Find(const std::string& acc
     return live->second;
 }
 
+bool ComputerRounds::MaySearch(const std::string& account) {
+    if (expertRounds.load(std::memory_order_relaxed) == 0) {
+        return false;
+    }
+    std::lock_guard lock(mutex);
+    const auto live = rounds.find(account);
+    return live != rounds.end() && live->second.level == ComputerLevel::Expert;
+}
+
 void ComputerRounds::Keep(const std::string& account, Round round) {
     std::lock_guard lock(mutex);
+    const auto live = rounds.find(account);
+    if (live != rounds.end()) {
+        expertRounds -= live->second.level == ComputerLevel::Expert ? 1 : 0;
+    }
+    expertRounds += round.level == ComputerLevel::Expert ? 1 : 0;
     rounds.insert_or_assign(account, std::move(round));
 }
 
@@ -251,6 +265,7 @@ void ComputerRounds::Forget(const std::string& account, const std::string& round
     std::lock_guard lock(mutex);
     if (const auto live = rounds.find(account);
         live != rounds.end() && live->second.id == roundId) {
+        expertRounds -= live->second.level == ComputerLevel::Expert ? 1 : 0;
         rounds.erase(live);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -39,6 +40,10 @@ class ComputerRounds {
     // disk. Raises CoinStoreError before answering when the store fails.
     void Handle(const CoinRequest& request, const std::string& account, const std::string& nickname,
                 const Answer& answer);
+
+    // Whether the account's next request may make the computer seats search
+    // (its round is at the expert level), and so hold its thread a while.
+    bool MaySearch(const std::string& account);
 
   private:
     struct Round {
@@ -82,6 +87,8 @@ class ComputerRounds {
     const SearchSettings expertSearch;
     std::mutex mutex;
     std::unordered_map<std::string, Round> rounds;
+    // Live expert rounds: while there are none, no request needs a look.
+    std::atomic<int> expertRounds{0};
 };
 
 }  // namespace SorrelDesktop::Coin

@@ -426,6 +426,35 @@ TEST_F(ComputerRoundTest, TheStartLevelDecidesHowTheComputerSeatsPlay) {
     }
 }
 
+// What a server asks before giving a request a thread that may wait: a
+// start at expert, and every request of an account whose round is expert.
+TEST_F(ComputerRoundTest, RequestsOfExpertRoundsAreKnownToMakeTheSeatsSearch) {
+    const std::string start =
+        CoinRequestWriter::Round("start", CoinRequestWriter::NewRequestId(), "", 0, 0, {});
+    EXPECT_FALSE(service->MaySearch("local", start));
+
+    ComputerPlayer expert(*this);
+    expert.level = "expert";
+    ASSERT_TRUE(expert.Act("start").ok);
+    EXPECT_TRUE(service->MaySearch("local", start));
+    EXPECT_FALSE(service->MaySearch("another", start));
+
+    // A normal round started over it: nothing searches any more.
+    ComputerPlayer normal(*this);
+    ASSERT_TRUE(normal.Act("start").ok);
+    EXPECT_FALSE(service->MaySearch("local", start));
+    const std::string expertStart = CoinRequestWriter::Round(
+        "start", CoinRequestWriter::NewRequestId(), "", 0, 0, {}, "expert");
+    EXPECT_TRUE(service->MaySearch("another", expertStart));
+
+    // Played to its end, an expert round is forgotten with the rest.
+    ComputerPlayer finished(*this);
+    finished.level = "expert";
+    ASSERT_TRUE(finished.Act("start").ok);
+    finished.PlayToEnd();
+    EXPECT_FALSE(service->MaySearch("local", start));
+}
+
 TEST_F(ComputerRoundTest, AnUnknownLevelIsRefusedAndTheRunningRoundKept) {
     ComputerPlayer player(*this);
     ASSERT_TRUE(player.Act("start").ok);

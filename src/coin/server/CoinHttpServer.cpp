@@ -62,12 +62,6 @@ HttpReply TooMany(const std::string& message, double wait) {
     return reply;
 }
 
-// A registration is on disk before its reply and holds its thread meanwhile;
-// everything else answers at once or when its settlement is on disk.
-bool MayWaitForTheDisk(const HttpRequest& request) {
-    return request.target == "/v1/register";
-}
-
 HttpListenerSettings ListenerSettings(const CoinHttpSettings& settings) {
     HttpListenerSettings listener;
     listener.address = settings.address;
@@ -104,7 +98,7 @@ CoinHttpServer::CoinHttpServer(CoinService& coinService, PlayerAccounts& players
           [this](const HttpRequest& request, const HttpListener::Respond& respond) {
               Route(request, respond);
           },
-          MayWaitForTheDisk) {
+          [this](const HttpRequest& request) { return HoldsItsThread(request); }) {
     if (!settings.clock) {
         const auto start = std::chrono::steady_clock::now();
         settings.clock = [start] {
@@ -149,6 +143,18 @@ void CoinHttpServer::TickLoop() {
         service.Tick(settings.clock());
         lock.lock();
     }
+}
+
+bool CoinHttpServer::HoldsItsThread(const HttpRequest& request) {
+    // A registration is on disk before its reply and holds its thread
+    // meanwhile; computer seats that search hold it while they think.
+    // Everything else answers at once or when its settlement is on disk.
+    if (request.target == "/v1/register") {
+        return true;
+    }
+    const std::optional<Credential> credential = BearerCredential(request.authorization);
+    return request.target == "/v1/coins" && credential &&
+           service.MaySearch(std::string(credential->account), request.body);
 }
 
 void CoinHttpServer::Route(const HttpRequest& request, const HttpListener::Respond& respond) {

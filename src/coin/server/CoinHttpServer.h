@@ -68,6 +68,9 @@ class CoinHttpServer {
     bool Serving() const { return http.Serving(); }
 
   private:
+    // Whether the request goes to a thread that may wait (checked on the
+    // event loop, before the credential is: it only chooses the thread).
+    bool HoldsItsThread(const HttpRequest& request);
     void Route(const HttpRequest& request, const HttpListener::Respond& respond);
     HttpReply Register(const HttpRequest& request);
     void Coins(const HttpRequest& request, const HttpListener::Respond& respond);

@@ -63,6 +63,31 @@ TEST_F(CoinServerTest, ARegisteredPlayerIsAnsweredAsTheServiceAnswersThatAccount
     EXPECT_NE(other.roundId, dealt.roundId);
 }
 
+// Computer seats that search take their time on a thread of their own; the
+// replies are the same as any round's.
+TEST_F(CoinServerTest, ARoundAtTheExpertLevelIsPlayedThroughTheServer) {
+    const Player alice = Register("阿明");
+    httplib::Result result =
+        Coins(alice.Bearer(), CoinRequestWriter::Round("start", CoinRequestWriter::NewRequestId(),
+                                                       "", 0, 0, {}, "expert"));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->status, 200);
+    const CoinReply dealt = CoinReplyReader::Read(result->body);
+    ASSERT_TRUE(dealt.ok) << dealt.message;
+
+    result =
+        Coins(alice.Bearer(), CoinRequestWriter::Round("sync", CoinRequestWriter::NewRequestId(),
+                                                       dealt.roundId, dealt.revision, 0, {}));
+    ASSERT_TRUE(result);
+    const CoinReply synced = CoinReplyReader::Read(result->body);
+    EXPECT_TRUE(synced.ok) << synced.message;
+    EXPECT_EQ(synced.roundId, dealt.roundId);
+    // The lobby, answered on the event loop, is answered as before.
+    result = Coins(alice.Bearer(), ListRequest());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(CoinReplyReader::Read(result->body).ok);
+}
+
 TEST_F(CoinServerTest, RequestsWithoutAValidCredentialGet401AndNeverReachTheService) {
     const Player alice = Register("阿明");
     const Player bob = Register("小雨");
