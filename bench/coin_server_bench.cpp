@@ -347,13 +347,16 @@ Load Drive(int connections, double seconds, const std::function<bool(int, Connec
     return load;
 }
 
+// One load's rate, median and 99th percentile, under names that start with `who`.
+void Count(benchmark::State& state, const std::string& who, Load& load) {
+    state.counters[who + "_req_per_s"] = load.requestsPerSecond;
+    state.counters[who + "_p50_us"] = load.latencies.Quantile(0.5);
+    state.counters[who + "_p99_us"] = load.latencies.Quantile(0.99);
+}
+
 void Report(benchmark::State& state, Load& server, Load& anchor) {
-    state.counters["server_req_per_s"] = server.requestsPerSecond;
-    state.counters["server_p50_us"] = server.latencies.Quantile(0.5);
-    state.counters["server_p99_us"] = server.latencies.Quantile(0.99);
-    state.counters["anchor_req_per_s"] = anchor.requestsPerSecond;
-    state.counters["anchor_p50_us"] = anchor.latencies.Quantile(0.5);
-    state.counters["anchor_p99_us"] = anchor.latencies.Quantile(0.99);
+    Count(state, "server", server);
+    Count(state, "anchor", anchor);
     state.counters["ratio"] = server.requestsPerSecond / anchor.requestsPerSecond;
     state.counters["server_cores"] = server.serverCores;
     state.counters["anchor_cores"] = anchor.serverCores;
@@ -461,12 +464,8 @@ void NodesLoad(benchmark::State& state, bool rounds) {
         };
         Load one = measure({nodes[0].get()});
         Load three = measure({nodes[0].get(), nodes[1].get(), nodes[2].get()});
-        state.counters["one_req_per_s"] = one.requestsPerSecond;
-        state.counters["one_p50_us"] = one.latencies.Quantile(0.5);
-        state.counters["one_p99_us"] = one.latencies.Quantile(0.99);
-        state.counters["three_req_per_s"] = three.requestsPerSecond;
-        state.counters["three_p50_us"] = three.latencies.Quantile(0.5);
-        state.counters["three_p99_us"] = three.latencies.Quantile(0.99);
+        Count(state, "one", one);
+        Count(state, "three", three);
         state.counters["three_over_one"] = three.requestsPerSecond / one.requestsPerSecond;
         state.counters["failures"] = one.failures + three.failures;
     }
