@@ -115,6 +115,49 @@ TEST_F(PgCoinStoreTest, AReplyKeptForARequestIsFoundByEveryServerAndKeptOnce) {
     EXPECT_EQ(first.FindAccount("alice")->coins, 6040);
 }
 
+// A request's own write and its settlement commit together or not at all.
+TEST_F(PgCoinStoreTest, ASettlementInsideAnotherTransactionCommitsOrFailsWithIt) {
+    const auto db = database->Open();
+    PgCoinStore store(db);
+    store.CreateAccount("alice", 1000, 0, 0);
+    store.BeginRound("kept", "online", 0);
+    store.BeginRound("dropped", "online", 0);
+    const auto settleWith = [&](const std::string& round, const std::string& note, bool fail) {
+        CoinStore::Settlement outcome;
+        db->Transact(PgDatabase::Isolation::Serializable, PgDatabase::Durability::Synchronous,
+                     [&](PgConnection& connection) {
+                         connection.Run("UPDATE rounds SET kind = $2 WHERE id = $1", {round, note});
+                         outcome =
+                             PgCoinStore::SettleWithin(connection, round, {{"alice", 25}},
+                                                       CoinStore::Receipt{"alice", round, note}, 0);
+                         if (fail) {
+                             throw CoinStoreError("the request failed after settling");
+                         }
+                     });
+        return outcome;
+    };
+    EXPECT_THROW(settleWith("dropped", "written", true), CoinStoreError);
+    EXPECT_EQ(store.RoundStatus("dropped"), "running");
+    EXPECT_EQ(store.FindReceipt("alice", "dropped"), std::nullopt);
+    EXPECT_EQ(store.FindAccount("alice")->coins, 1000);
+    EXPECT_EQ(PgConnection(database->Conninfo())
+                  .Run("SELECT kind FROM rounds WHERE id = 'dropped'")
+                  .Text(0, 0),
+              "online");
+
+    EXPECT_TRUE(settleWith("kept", "written", false).settled);
+    EXPECT_EQ(store.FindAccount("alice")->coins, 1025);
+    EXPECT_EQ(PgConnection(database->Conninfo())
+                  .Run("SELECT kind FROM rounds WHERE id = 'kept'")
+                  .Text(0, 0),
+              "written");
+    // Asked again, nothing moves and the kept reply comes back.
+    const CoinStore::Settlement again = settleWith("kept", "written", false);
+    EXPECT_FALSE(again.settled);
+    EXPECT_EQ(again.keptReply, "written");
+    EXPECT_EQ(store.FindAccount("alice")->coins, 1025);
+}
+
 TEST_F(PgCoinStoreTest, LostConnectionsAreMadeAgainAndAnUnreachableDatabaseIsAStoreError) {
     PgCoinStore store(database->Open(4));
     store.CreateAccount("alice", 1000, 0, 0);

@@ -82,48 +82,56 @@ void PgCoinStore::AbandonRound(const std::string& roundId, std::int64_t utc) {
     });
 }
 
+CoinStore::Settlement PgCoinStore::SettleWithin(PgConnection& db, const std::string& roundId,
+                                                const std::vector<Entry>& entries,
+                                                const std::optional<Receipt>& receipt,
+                                                std::int64_t utc) {
+    Settlement found;
+    // The round's row lock makes a second settlement wait, then find it settled.
+    if (db.Run("UPDATE rounds SET status = 'settled', ended_utc = $2::bigint "
+               "WHERE id = $1 AND status = 'running'",
+               {roundId, Number(utc)})
+            .Changed() != 1) {
+        if (db.Run("SELECT 1 FROM rounds WHERE id = $1", {roundId}).Count() == 0) {
+            throw CoinStoreError("coin store: settlement of an unknown round");
+        }
+        if (receipt) {
+            const PgRows kept = db.Run(ReceiptSql, {receipt->account, receipt->requestId});
+            if (kept.Count() > 0) {
+                found.keptReply = kept.Text(0, 0);
+            }
+        }
+        return found;
+    }
+    for (const Entry& entry : entries) {
+        // A balance the delta would take below zero fails the CHECK, and
+        // with it the whole transaction.
+        const PgRows moved =
+            db.Run("UPDATE accounts SET coins = coins + $2::bigint WHERE id = $1 RETURNING coins",
+                   {entry.account, Number(entry.delta)});
+        if (moved.Count() != 1) {
+            throw CoinStoreError("coin store: settlement for an unknown account");
+        }
+        db.Run(
+            "INSERT INTO settlements(round_id, account, delta, balance) "
+            "VALUES($1, $2, $3::bigint, $4::bigint)",
+            {roundId, entry.account, Number(entry.delta), moved.Text(0, 0)});
+    }
+    if (receipt) {
+        db.Run("INSERT INTO receipts(account, request_id, reply) VALUES($1, $2, $3)",
+               {receipt->account, receipt->requestId, receipt->reply});
+    }
+    found.settled = true;
+    return found;
+}
+
 CoinStore::Settlement PgCoinStore::Settling(const std::string& roundId,
                                             const std::vector<Entry>& entries,
                                             const std::optional<Receipt>& receipt,
                                             std::int64_t utc) {
     Settlement found;
     database->Transact(Isolation::Serializable, Durability::Synchronous, [&](PgConnection& db) {
-        found = {};
-        // The round's row lock makes a second settlement wait, then find it settled.
-        if (db.Run("UPDATE rounds SET status = 'settled', ended_utc = $2::bigint "
-                   "WHERE id = $1 AND status = 'running'",
-                   {roundId, Number(utc)})
-                .Changed() != 1) {
-            if (db.Run("SELECT 1 FROM rounds WHERE id = $1", {roundId}).Count() == 0) {
-                throw CoinStoreError("coin store: settlement of an unknown round");
-            }
-            if (receipt) {
-                const PgRows kept = db.Run(ReceiptSql, {receipt->account, receipt->requestId});
-                if (kept.Count() > 0) {
-                    found.keptReply = kept.Text(0, 0);
-                }
-            }
-            return;
-        }
-        for (const Entry& entry : entries) {
-            // A balance the delta would take below zero fails the CHECK, and
-            // with it the whole settlement.
-            const PgRows moved = db.Run(
-                "UPDATE accounts SET coins = coins + $2::bigint WHERE id = $1 RETURNING coins",
-                {entry.account, Number(entry.delta)});
-            if (moved.Count() != 1) {
-                throw CoinStoreError("coin store: settlement for an unknown account");
-            }
-            db.Run(
-                "INSERT INTO settlements(round_id, account, delta, balance) "
-                "VALUES($1, $2, $3::bigint, $4::bigint)",
-                {roundId, entry.account, Number(entry.delta), moved.Text(0, 0)});
-        }
-        if (receipt) {
-            db.Run("INSERT INTO receipts(account, request_id, reply) VALUES($1, $2, $3)",
-                   {receipt->account, receipt->requestId, receipt->reply});
-        }
-        found.settled = true;
+        found = SettleWithin(db, roundId, entries, receipt, utc);
     });
     return found;
 }

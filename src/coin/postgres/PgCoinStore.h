@@ -36,6 +36,20 @@ class PgCoinStore final : public CoinStore {
     std::optional<std::string> FindReceipt(const std::string& account,
                                            const std::string& requestId) override;
 
+    // A settlement as one step of a transaction the caller opened on `db`
+    // (PgDatabase::Transact, Serializable, Synchronous), so that what else the
+    // transaction writes commits with it or not at all. Marks the running
+    // round settled, moves and records each entry's coins, keeps the receipt.
+    // When the round was not running it writes nothing and returns settled =
+    // false, with keptReply when the receipt's request settled it before.
+    // Raises PgError (retryable on a conflict: Transact runs the whole
+    // transaction again) or CoinStoreError (unknown round or account, a
+    // balance below zero); the transaction must then be rolled back, as
+    // Transact does. `error` of the result is never set.
+    static Settlement SettleWithin(PgConnection& db, const std::string& roundId,
+                                   const std::vector<Entry>& entries,
+                                   const std::optional<Receipt>& receipt, std::int64_t utc);
+
   private:
     Settlement Settling(const std::string& roundId, const std::vector<Entry>& entries,
                         const std::optional<Receipt>& receipt, std::int64_t utc);
