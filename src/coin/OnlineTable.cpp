@@ -9,8 +9,8 @@
 
 namespace SorrelDesktop::Coin {
 
-OnlineTable::Round::Round(std::string roundId, std::uint32_t seed)
-    : id(std::move(roundId)), game(seed) {
+OnlineTable::Round::Round(std::string roundId, std::uint32_t dealSeed)
+    : id(std::move(roundId)), seed(dealSeed), game(dealSeed) {
     game.rulesVersion = CoinRules::Edition;
     game.baseScore = CoinRules::BaseStake;
 }
@@ -139,6 +139,7 @@ std::string OnlineTable::Act(int seat, const std::optional<OnlineAction>& action
     } else {
         taken = autoPlaying ? RoundAction::Computer(next.game) : RoundAction::Automatic(next.game);
     }
+    next.moves.push_back(Taken{taken.kind, seat, taken.value, taken.cards});
     const bool finished = taken.finished;
     if (finished) {
         next.deadline = Never;
@@ -205,6 +206,7 @@ void OnlineTable::Leave(int seat, double now) {
             game.winner = -1;
             reason = name + "离席，本局结束";
         }
+        next.leftWinner = game.winner;
         round = std::move(next);
         Record(Event{0, seat, "finished", name, reason, round->id, false, std::nullopt});
         for (int s = 0; s < 3; ++s) {

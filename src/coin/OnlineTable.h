@@ -87,6 +87,15 @@ class OnlineTable {
     std::string State(int seat, double now) const;
     std::string Events(int seat, std::int32_t after) const;
 
+    // The whole table as text, for a store that keeps tables as rows; the
+    // round as its seed and moves, which replay exactly.
+    std::string Text() const;
+    // The table that Text() wrote. Raises CoinStoreError on text it did not write.
+    static OnlineTable FromText(const std::string& text, CoinAccounts& accounts);
+    // When Advance next has work: the preview's end, the turn's deadline, or
+    // the release of the earliest silent seat; Never when none.
+    double DueAt() const;
+
   private:
     struct Event {
         std::int32_t seq = 0;
@@ -99,11 +108,23 @@ class OnlineTable {
         std::optional<RoundEvent> action;
     };
 
+    // A move as it was taken, enough to take it again on the same deal.
+    struct Taken {
+        std::string kind;
+        int player = 0;
+        int value = 0;
+        DoudizhuGame::Cards cards{};
+    };
+
     struct Round {
-        Round(std::string roundId, std::uint32_t seed);
+        Round(std::string roundId, std::uint32_t dealSeed);
 
         std::string id;
+        std::uint32_t seed;
         DoudizhuGame game;
+        std::vector<Taken> moves;
+        // A round ended by a leave: who won it then (-1: nobody).
+        std::optional<int> leftWinner;
         std::array<std::string, 3> accounts;
         std::array<std::string, 3> tokens;
         std::array<std::string, 3> names;
