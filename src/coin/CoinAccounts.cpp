@@ -52,4 +52,8 @@ std::optional<std::string> CoinAccounts::FindReceipt(const std::string& account,
     return store->FindReceipt(account, requestId);
 }
 
+SharedRequests* CoinAccounts::Shared() {
+    return store->Shared();
+}
+
 }  // namespace SorrelDesktop::Coin

@@ -34,6 +34,7 @@ class CoinAccounts {
     std::string RoundStatus(const std::string& roundId);
     std::optional<std::string> FindReceipt(const std::string& account,
                                            const std::string& requestId);
+    SharedRequests* Shared();
 
   private:
     Clock utcSeconds;

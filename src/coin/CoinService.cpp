@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <unordered_set>
 
 #include "base/OnlineName.h"
 #include "base/SecureRandom.h"
@@ -9,7 +10,9 @@
 #include "coin/CoinRequest.h"
 #include "coin/CoinWire.h"
 #include "coin/ComputerRounds.h"
+#include "coin/MemoryRounds.h"
 #include "coin/OnlineLobby.h"
+#include "coin/SharedRounds.h"
 #include "coin/SqliteCoinStore.h"
 
 namespace SorrelDesktop::Coin {
@@ -55,9 +58,16 @@ struct CoinService::Parts {
           computer(accounts, options.dealSeed, options.expertSearch),
           lobby(options.tableCount, accounts, options.dealSeed, options.turnSeconds) {}
 
+    // The rounds of a store that is this program's alone; outlives the
+    // store, whose writer may still finish a settlement of one.
+    MemoryRounds rounds;
     CoinAccounts accounts;
     ComputerRounds computer;
     OnlineLobby lobby;
+    // Accounts whose round, when last seen here, was at the expert level
+    // (a shared store): only a guess for MaySearch, never for a reply.
+    std::mutex expertMutex;
+    std::unordered_set<std::string> expertAccounts;
 };
 
 CoinService::CoinService(CoinServiceOptions serviceOptions) : options(std::move(serviceOptions)) {
@@ -125,6 +135,7 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
 
     const std::string family = request.online ? "online" : "computer";
     std::lock_guard lock(AccountLock(caller.account));
+    // Only replies of this program's own rounds and tables are kept here.
     if (const auto earlier = replies.Find(caller.account, family, request.requestId, text, now)) {
         answer(earlier->sameRequest ? CoinWire::Replayed(earlier->reply)
                                     : Refusal(request.requestId, request.online,
@@ -139,6 +150,7 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
             return;
         }
     }
+    SharedRequests* shared = request.online ? nullptr : parts->accounts.Shared();
     // A failure that may be retried is worked out afresh when the request comes again.
     const bool keep = !ReadOnly(request.kind);
     const auto kept = [this, keep, account = caller.account, family, requestId = request.requestId,
@@ -149,14 +161,51 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
         answer(std::move(reply));
     };
     try {
-        if (request.online) {
+        if (shared != nullptr) {
+            HandleShared(*shared, request, caller.account, nickname, text, answer);
+        } else if (request.online) {
             kept(parts->lobby.Handle(request, caller.account, nickname, now));
         } else {
-            parts->computer.Handle(request, caller.account, nickname, kept);
+            parts->computer.Handle(request, caller.account, nickname, parts->rounds, kept);
         }
     } catch (const CoinStoreError&) {
         answer(Refusal(request.requestId, request.online, "金币数据保存失败，请稍后重试。", true));
     }
+}
+
+void CoinService::HandleShared(SharedRequests& shared, const CoinRequest& request,
+                               const std::string& account, const std::string& nickname,
+                               const std::string& text, const Answer& answer) {
+    // The reply is given only once the transaction that made it committed.
+    std::string reply;
+    bool expert = false;
+    shared.Run(account, "computer", [&](SharedRequests::Request& row) {
+        const std::int64_t utc = options.utcSeconds();
+        const std::optional<SharedRequests::KeptReply> earlier = row.LastReply();
+        if (earlier && earlier->requestId == request.requestId &&
+            utc - earlier->utc <= static_cast<std::int64_t>(ReplyCache::KeepSeconds)) {
+            reply = earlier->request == text
+                        ? CoinWire::Replayed(earlier->reply)
+                        : Refusal(request.requestId, false, "请求标识已被另一个请求使用。", false);
+            return;
+        }
+        SharedRounds rounds(row);
+        parts->computer.Handle(request, account, nickname, rounds,
+                               [&reply](std::string made) { reply = std::move(made); });
+        if (!ReadOnly(request.kind) && !MayRetry(reply)) {
+            row.KeepReply({request.requestId, text, reply, utc});
+        }
+        expert = rounds.Expert();
+    });
+    {
+        std::lock_guard hint(parts->expertMutex);
+        if (expert) {
+            parts->expertAccounts.insert(account);
+        } else {
+            parts->expertAccounts.erase(account);
+        }
+    }
+    answer(std::move(reply));
 }
 
 std::mutex& CoinService::AccountLock(const std::string& account) {
@@ -169,7 +218,14 @@ bool CoinService::MaySearch(const std::string& account, const std::string& reque
         return true;
     }
     Parts* ready = opened.load(std::memory_order_acquire);
-    return ready != nullptr && ready->computer.MaySearch(account);
+    if (ready == nullptr) {
+        return false;
+    }
+    if (ready->accounts.Shared() != nullptr) {
+        std::lock_guard hint(ready->expertMutex);
+        return ready->expertAccounts.contains(account);
+    }
+    return ready->rounds.Expert(account);
 }
 
 void CoinService::Tick(double now) {

@@ -49,8 +49,10 @@ struct CoinServiceOptions {
 };
 
 class CoinAccounts;
+class CoinRequest;
 class ComputerRounds;
 class OnlineLobby;
+class SharedRequests;
 
 // The coin service: answers a request text of the coin protocol with a reply
 // text, keeps balances and settlements in a CoinStore, runs rounds against the
@@ -90,6 +92,11 @@ class CoinService {
 
     // Opens the store on first use, and again after it could not be opened.
     bool Open();
+    // A request of a round against the computer on a store several servers
+    // share: its round and its kept reply are in the store's transaction.
+    void HandleShared(SharedRequests& shared, const CoinRequest& request,
+                      const std::string& account, const std::string& nickname,
+                      const std::string& text, const Answer& answer);
     std::mutex& AccountLock(const std::string& account);
 
     static constexpr std::size_t AccountLocks = 1024;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coin/CoinStoreError.h"
+#include "coin/SharedRequests.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -73,6 +74,10 @@ class CoinStore {
     virtual std::string RoundStatus(const std::string& roundId) = 0;
     virtual std::optional<std::string> FindReceipt(const std::string& account,
                                                    const std::string& requestId) = 0;
+
+    // A store several servers share keeps the rounds and replies too; one
+    // that is this program's alone leaves them to its memory (null).
+    virtual SharedRequests* Shared() { return nullptr; }
 };
 
 }  // namespace SorrelDesktop::Coin

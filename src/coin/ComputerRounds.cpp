@@ -24,34 +24,26 @@ const std::string StoreFailed = "金币数据保存失败，请稍后重试。";
 
 }  // namespace
 
-ComputerRounds::Round::Round(std::string roundId, std::uint32_t dealSeed, std::int64_t carry,
-                             ComputerLevel computerLevel)
-    : id(std::move(roundId)), game(dealSeed), carried(carry), level(computerLevel), seed(dealSeed) {
-    game.rulesVersion = CoinRules::Edition;
-    game.baseScore = CoinRules::BaseStake;
-    game.start();
-}
-
 ComputerRounds::ComputerRounds(CoinAccounts& coinAccounts, std::function<std::uint32_t()> seeds,
                                const SearchSettings& search)
     : accounts(coinAccounts), dealSeed(std::move(seeds)), expertSearch(search) {}
 
 void ComputerRounds::Handle(const CoinRequest& request, const std::string& account,
-                            const std::string& nickname, const Answer& answer) {
+                            const std::string& nickname, KeptRounds& kept, const Answer& answer) {
     const std::int64_t balance = accounts.Balance(account);
     if (request.kind == "start") {
-        Start(request, account, nickname, balance, answer);
+        Start(request, account, nickname, balance, kept, answer);
         return;
     }
     const auto fail = [&](const std::string& message) {
         answer(Failure(request, nickname, balance, message, false));
     };
 
-    const std::optional<Round> live = Find(account);
+    const std::optional<Round> live = kept.Find(account);
     if (!live || live->id != request.roundId) {
         // The request may have settled a round before a restart.
-        if (auto kept = accounts.FindReceipt(account, request.requestId)) {
-            answer(CoinWire::Replayed(*kept));
+        if (auto receipt = accounts.FindReceipt(account, request.requestId)) {
+            answer(CoinWire::Replayed(*receipt));
             return;
         }
         const std::string status =
@@ -67,7 +59,7 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
     if (request.kind == "sync") {
         Round same = *live;
         Reply(request, account, nickname, balance, same,
-              {Snapshot{live->game, live->revision, std::nullopt}}, answer);
+              {Snapshot{live->game, live->revision, std::nullopt}}, kept, answer);
         return;
     }
     if (request.revision != live->revision) {
@@ -92,18 +84,18 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
             return;
         }
         event = std::get<RoundEvent>(std::move(result));
-        Remember(working, event);
+        working.Record(event);
     }
     working.revision += 1;
     std::vector<Snapshot> snapshots{Snapshot{working.game, working.revision, event}};
     if (request.kind != "computer") {
         Follow(request, working, snapshots);
     }
-    Reply(request, account, nickname, balance, working, std::move(snapshots), answer);
+    Reply(request, account, nickname, balance, working, std::move(snapshots), kept, answer);
 }
 
 void ComputerRounds::Start(const CoinRequest& request, const std::string& account,
-                           const std::string& nickname, std::int64_t balance,
+                           const std::string& nickname, std::int64_t balance, KeptRounds& kept,
                            const Answer& answer) {
     if (balance < CoinRules::MinimumToStart) {
         answer(Failure(request, nickname, balance, "金币不足10，不能开局。", false));
@@ -112,9 +104,9 @@ void ComputerRounds::Start(const CoinRequest& request, const std::string& accoun
     Round round(SecureToken::NewHex(), dealSeed(), CoinRules::Carry(balance), request.level);
     try {
         // A round left unfinished ends without a coin change.
-        if (const std::optional<Round> live = Find(account)) {
+        if (const std::optional<Round> live = kept.Find(account)) {
             accounts.AbandonRound(live->id);
-            Forget(account, live->id);
+            kept.Forget(account, live->id);
         }
         accounts.BeginRound(round.id, "computer");
     } catch (const CoinStoreError&) {
@@ -123,7 +115,7 @@ void ComputerRounds::Start(const CoinRequest& request, const std::string& accoun
     }
     std::vector<Snapshot> snapshots{Snapshot{round.game, round.revision, std::nullopt}};
     Follow(request, round, snapshots);
-    Reply(request, account, nickname, balance, round, std::move(snapshots), answer);
+    Reply(request, account, nickname, balance, round, std::move(snapshots), kept, answer);
 }
 
 void ComputerRounds::Follow(const CoinRequest& request, Round& round,
@@ -150,19 +142,14 @@ RoundEvent ComputerRounds::ComputerMove(Round& round) const {
     } else {
         event = RoundAction::Computer(round.game);
     }
-    Remember(round, event);
+    round.Record(event);
     return event;
-}
-
-void ComputerRounds::Remember(Round& round, const RoundEvent& event) {
-    if (event.kind == "play" || event.kind == "pass") {
-        round.turns.push_back({event.player, event.cards});
-    }
 }
 
 void ComputerRounds::Reply(const CoinRequest& request, const std::string& account,
                            const std::string& nickname, std::int64_t balance, Round& round,
-                           std::vector<Snapshot> snapshots, const Answer& answer) {
+                           std::vector<Snapshot> snapshots, KeptRounds& kept,
+                           const Answer& answer) {
     const bool settles = std::any_of(snapshots.begin(), snapshots.end(), [](const Snapshot& s) {
         return s.event && s.event->finished;
     });
@@ -175,7 +162,7 @@ void ComputerRounds::Reply(const CoinRequest& request, const std::string& accoun
     }
     const std::int64_t after = settles ? balance + round.deltas[0] : balance;
 
-    const auto receipt = [&](const Snapshot& snapshot, int pipelineVersion) {
+    const auto receiptOf = [&](const Snapshot& snapshot, int pipelineVersion) {
         const bool ended = snapshot.game.phase == DoudizhuGame::END;
         StateView view;
         if (ended) {
@@ -196,33 +183,33 @@ void ComputerRounds::Reply(const CoinRequest& request, const std::string& accoun
         return out;
     };
 
-    WireReceipt reply = receipt(snapshots.front(), request.pipelineVersion);
+    WireReceipt reply = receiptOf(snapshots.front(), request.pipelineVersion);
     if (request.pipelineVersion > 0) {
         std::string steps = "[";
         for (std::size_t i = 1; i < snapshots.size(); ++i) {
-            steps += (i > 1 ? "," : "") + CoinWire::Receipt(receipt(snapshots[i], 0));
+            steps += (i > 1 ? "," : "") + CoinWire::Receipt(receiptOf(snapshots[i], 0));
         }
         reply.computerSteps = steps + "]";
     }
     std::string text = CoinWire::Receipt(reply);
     if (!settles) {
-        Keep(account, std::move(round));
+        kept.Keep(account, std::move(round));
         answer(std::move(text));
         return;
     }
     // The reply waits for the disk without holding this thread; meanwhile
     // the round stays as it was, so a failed settlement can be tried again.
-    const CoinStore::Receipt kept{account, request.requestId, text};
+    const CoinStore::Receipt receipt{account, request.requestId, text};
     accounts.SettleLater(
-        round.id, {CoinStore::Entry{account, round.deltas[0]}}, kept,
-        [this, failed = Failure(request, nickname, balance, StoreFailed, true),
+        round.id, {CoinStore::Entry{account, round.deltas[0]}}, receipt,
+        [&kept, failed = Failure(request, nickname, balance, StoreFailed, true),
          settledBefore = Failure(request, nickname, balance, "这一局已经结算过。", false), account,
          roundId = round.id, text = std::move(text),
          answer](const CoinStore::Settlement& settlement) {
             if (settlement.error) {
                 answer(failed);
             } else if (settlement.settled) {
-                Forget(account, roundId);
+                kept.Forget(account, roundId);
                 answer(text);
             } else if (settlement.keptReply) {
                 // The same request, sent again while it was being settled.
@@ -231,43 +218,6 @@ void ComputerRounds::Reply(const CoinRequest& request, const std::string& accoun
                 answer(settledBefore);
             }
         });
-}
-
-std::optional<ComputerRounds::Round> ComputerRounds::Find(const std::string& account) {
-    std::lock_guard lock(mutex);
-    const auto live = rounds.find(account);
-    if (live == rounds.end()) {
-        return std::nullopt;
-    }
-    return live->second;
-}
-
-bool ComputerRounds::MaySearch(const std::string& account) {
-    if (expertRounds.load(std::memory_order_relaxed) == 0) {
-        return false;
-    }
-    std::lock_guard lock(mutex);
-    const auto live = rounds.find(account);
-    return live != rounds.end() && live->second.level == ComputerLevel::Expert;
-}
-
-void ComputerRounds::Keep(const std::string& account, Round round) {
-    std::lock_guard lock(mutex);
-    const auto live = rounds.find(account);
-    if (live != rounds.end()) {
-        expertRounds -= live->second.level == ComputerLevel::Expert ? 1 : 0;
-    }
-    expertRounds += round.level == ComputerLevel::Expert ? 1 : 0;
-    rounds.insert_or_assign(account, std::move(round));
-}
-
-void ComputerRounds::Forget(const std::string& account, const std::string& roundId) {
-    std::lock_guard lock(mutex);
-    if (const auto live = rounds.find(account);
-        live != rounds.end() && live->second.id == roundId) {
-        expertRounds -= live->second.level == ComputerLevel::Expert ? 1 : 0;
-        rounds.erase(live);
-    }
 }
 
 }  // namespace SorrelDesktop::Coin

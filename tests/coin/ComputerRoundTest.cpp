@@ -4,6 +4,7 @@
 #include <set>
 
 #include "coin/CoinFixture.h"
+#include "coin/ComputerRound.h"
 #include "coin/SecureToken.h"
 
 namespace SorrelDesktop::Coin::Testing {
@@ -33,6 +34,47 @@ std::int64_t RuleDelta(const CoinState& g) {
     }
     const std::int64_t share = RuleShare(g, 0);
     return landlordWon ? -share : share;
+}
+
+// A round saved between any two moves is made again exactly from its text,
+// so that any server can go on with it.
+TEST(ComputerRoundSavedTest, ARoundSavedAtAnyMoveIsMadeAgainExactly) {
+    for (const std::uint32_t seed : {1u, 7u, 42u, 2024u, 99991u}) {
+        for (const ComputerLevel level : {ComputerLevel::Normal, ComputerLevel::Expert}) {
+            ComputerRound round("r" + std::to_string(seed), seed, 777, level);
+            for (int guard = 0; guard < 400 && RoundAction::Acting(round.game); ++guard) {
+                const RoundEvent event = RoundAction::Computer(round.game);
+                round.Record(event);
+                round.revision += 1;
+                const ComputerRound again = ComputerRound::Restored(round.Saved());
+                ASSERT_EQ(again.id, round.id);
+                ASSERT_EQ(again.seed, seed);
+                ASSERT_EQ(again.carried, 777);
+                ASSERT_EQ(again.level, level);
+                ASSERT_EQ(again.revision, round.revision);
+                ASSERT_EQ(again.game.hands, round.game.hands);
+                ASSERT_EQ(again.game.bottom, round.game.bottom);
+                ASSERT_EQ(again.game.phase, round.game.phase);
+                ASSERT_EQ(again.game.turn, round.game.turn);
+                ASSERT_EQ(again.game.landlord, round.game.landlord);
+                ASSERT_EQ(again.game.multiplier(), round.game.multiplier());
+                ASSERT_EQ(again.turns.size(), round.turns.size());
+                ASSERT_EQ(again.Saved(), round.Saved());
+            }
+            EXPECT_EQ(round.game.phase, DoudizhuGame::END) << "seed " << seed;
+        }
+    }
+}
+
+TEST(ComputerRoundSavedTest, TextThatIsNoRoundIsAStoreError) {
+    ComputerRound round("r", 5, 100, ComputerLevel::Normal);
+    const std::string saved = round.Saved();
+    for (const std::string& broken :
+         {std::string(), std::string("r 5 100 nonsense 1\n"), saved + "play 0 0 1 2\n",
+          // A move the deal does not allow.
+          saved + "play 1 0 4 4 4 4 4 4 4 4 4 4 4 4 4 1 1\n"}) {
+        EXPECT_THROW(ComputerRound::Restored(broken), CoinStoreError) << broken;
+    }
 }
 
 using ComputerRoundTest = CoinTest;

@@ -29,16 +29,28 @@ TEST_F(PgCoinStoreTest, TheSchemaIsMadeFromNothingAndFromTheVersionBefore) {
     {
         const auto empty = database->Open();
         EXPECT_EQ(empty->Version(), 0);
-        empty->Migrate(1);
-        EXPECT_EQ(empty->Version(), 1);
+        empty->Migrate(PgDatabase::SchemaVersion - 1);
+        EXPECT_EQ(empty->Version(), PgDatabase::SchemaVersion - 1);
         // What the older schema held stays.
         PgConnection(database->Conninfo())
             .Run("INSERT INTO accounts(id, coins, grant_day, created_utc) VALUES('old', 77, 1, 1)");
+        PgPlayerStore(database->Open()).Add("older", {"老玩家", "digest"}, 1, std::nullopt);
     }
     PgCoinStore store(database->Open());
     EXPECT_EQ(database->Open()->Version(), PgDatabase::SchemaVersion);
     EXPECT_EQ(store.FindAccount("old")->coins, 77);
+    // The new tables hold an account's round and its last reply.
+    store.Shared()->Run("old", "computer", [](SharedRequests::Request& request) {
+        EXPECT_FALSE(request.LastReply());
+        request.KeepRound({"round", "state"});
+        request.KeepReply({"id", "request", "reply", 5});
+    });
+    store.Shared()->Run("old", "computer", [](SharedRequests::Request& request) {
+        EXPECT_EQ(request.Round()->state, "state");
+        EXPECT_EQ(request.LastReply()->reply, "reply");
+    });
     PgPlayerStore players(database->Open());
+    EXPECT_EQ(players.Find("older")->nickname, "老玩家");
     EXPECT_TRUE(players.Add("p", {"name", "digest"}, 1, std::nullopt));
     EXPECT_EQ(players.Find("p")->nickname, "name");
     // Opening again changes nothing.
@@ -156,6 +168,30 @@ TEST_F(PgCoinStoreTest, ASettlementInsideAnotherTransactionCommitsOrFailsWithIt)
     EXPECT_FALSE(again.settled);
     EXPECT_EQ(again.keptReply, "written");
     EXPECT_EQ(store.FindAccount("alice")->coins, 1025);
+}
+
+// A store call inside a request's transaction that fails fails the request,
+// even when the failure was caught on the way: nothing half done commits.
+TEST_F(PgCoinStoreTest, ARequestWhoseStoreCallFailedCommitsNothing) {
+    PgCoinStore store(database->Open());
+    store.CreateAccount("alice", 1000, 0, 0);
+    store.BeginRound("round", "computer", 0);
+    EXPECT_THROW(
+        store.Shared()->Run("alice", "computer",
+                            [&](SharedRequests::Request& request) {
+                                request.KeepRound({"round", "state"});
+                                // Bob has no account: the settlement fails.
+                                CoinStore::Settlement outcome;
+                                store.SettleLater(
+                                    "round", {{"alice", 5}, {"bob", -5}}, std::nullopt, 0,
+                                    [&](const CoinStore::Settlement& done) { outcome = done; });
+                                EXPECT_TRUE(outcome.error);
+                            }),
+        CoinStoreError);
+    EXPECT_EQ(store.RoundStatus("round"), "running");
+    EXPECT_EQ(store.FindAccount("alice")->coins, 1000);
+    store.Shared()->Run("alice", "computer",
+                        [](SharedRequests::Request& request) { EXPECT_FALSE(request.Round()); });
 }
 
 TEST_F(PgCoinStoreTest, LostConnectionsAreMadeAgainAndAnUnreachableDatabaseIsAStoreError) {

@@ -18,8 +18,13 @@ constexpr const char* ReceiptSql =
 
 }  // namespace
 
-PgCoinStore::PgCoinStore(std::shared_ptr<PgDatabase> db) : database(std::move(db)) {
+PgCoinStore::PgCoinStore(std::shared_ptr<PgDatabase> db)
+    : database(std::move(db)), shared(database) {
     database->Migrate();
+}
+
+SharedRequests* PgCoinStore::Shared() {
+    return &shared;
 }
 
 std::optional<CoinStore::Account> PgCoinStore::FindAccount(const std::string& id) {

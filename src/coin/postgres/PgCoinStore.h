@@ -5,6 +5,7 @@
 
 #include "coin/CoinStore.h"
 #include "coin/postgres/PgDatabase.h"
+#include "coin/postgres/PgSharedRequests.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -13,8 +14,9 @@ namespace SorrelDesktop::Coin {
 // remembered between calls, so any server can answer for any account.
 // Balances move in serialisable transactions; a reply kept for a request id
 // is unique in the database, so that two servers never apply one request
-// twice. Rounds left running by a server that stopped stay so (another server
-// may be playing them); they hold no coins until settled.
+// twice. The rounds against the computer and the kept replies are in the
+// database too (Shared), so a server that stops mid-round loses nothing: the
+// next request, at any server, goes on with the round.
 class PgCoinStore final : public CoinStore {
   public:
     // Connects (see PgConnection) and migrates the schema. Raises CoinStoreError.
@@ -35,6 +37,7 @@ class PgCoinStore final : public CoinStore {
     std::string RoundStatus(const std::string& roundId) override;
     std::optional<std::string> FindReceipt(const std::string& account,
                                            const std::string& requestId) override;
+    SharedRequests* Shared() override;
 
     // A settlement as one step of a transaction the caller opened on `db`
     // (PgDatabase::Transact, Serializable, Synchronous), so that what else the
@@ -55,6 +58,7 @@ class PgCoinStore final : public CoinStore {
                         const std::optional<Receipt>& receipt, std::int64_t utc);
 
     std::shared_ptr<PgDatabase> database;
+    PgSharedRequests shared;
 };
 
 }  // namespace SorrelDesktop::Coin

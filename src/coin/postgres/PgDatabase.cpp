@@ -1,6 +1,8 @@
 #include "coin/postgres/PgDatabase.h"
 
 #include <array>
+#include <exception>
+#include <string>
 
 namespace SorrelDesktop::Coin {
 
@@ -53,6 +55,23 @@ CREATE TABLE invitations(
     created_utc BIGINT NOT NULL,
     used_by TEXT);
 )sql",
+    // 3: the last reply per account and family, and each account's round
+    // against the computer (its deal's seed, level, coins carried, revision
+    // and moves, as text), so that any server goes on with it.
+    R"sql(
+CREATE TABLE kept_replies(
+    account TEXT NOT NULL,
+    family TEXT NOT NULL,
+    request_id TEXT NOT NULL,
+    request TEXT NOT NULL,
+    reply TEXT NOT NULL,
+    utc BIGINT NOT NULL,
+    PRIMARY KEY(account, family));
+CREATE TABLE computer_rounds(
+    account TEXT PRIMARY KEY,
+    round_id TEXT NOT NULL,
+    state TEXT NOT NULL);
+)sql",
 };
 
 // Any number that is this program's alone, for the lock that orders start-ups.
@@ -98,10 +117,72 @@ void PgDatabase::Give(std::unique_ptr<PgConnection> connection) {
     returned.notify_one();
 }
 
+struct PgDatabase::Joined {
+    PgDatabase* database = nullptr;
+    PgConnection* connection = nullptr;
+    // A joined step asked to be on disk at commit.
+    bool durable = false;
+    // A joined step failed: the transaction must not commit.
+    bool failed = false;
+    bool retryable = false;
+    std::string reason;
+};
+
+namespace {
+
+thread_local PgDatabase::Joined* joinedOnThisThread = nullptr;
+
+void RollBack(PgConnection& connection) {
+    if (!connection.Lost()) {
+        try {
+            connection.Execute("ROLLBACK");
+        } catch (const PgError&) {
+        }
+    }
+}
+
+// The first failure is the one the transaction reports.
+void Fail(PgDatabase::Joined& joined, bool retryable, const char* reason) {
+    if (!joined.failed) {
+        joined.failed = true;
+        joined.retryable = retryable;
+        joined.reason = reason;
+    }
+}
+
+}  // namespace
+
+PgDatabase::Joined* PgDatabase::JoinedHere() {
+    Joined* joined = joinedOnThisThread;
+    return joined != nullptr && joined->database == this ? joined : nullptr;
+}
+
+void PgDatabase::InJoined(Joined& joined, const std::function<void(PgConnection&)>& work) {
+    try {
+        work(*joined.connection);
+    } catch (const PgError& error) {
+        Fail(joined, error.retryable, error.what());
+        throw;
+    } catch (const std::exception& error) {
+        Fail(joined, false, error.what());
+        throw;
+    }
+}
+
 void PgDatabase::Transact(Isolation isolation, Durability durability,
                           const std::function<void(PgConnection&)>& work) {
+    if (Joined* joined = JoinedHere()) {
+        joined->durable = joined->durable || durability == Durability::Synchronous;
+        InJoined(*joined, work);
+        return;
+    }
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<PgConnection> connection = Take();
+        Joined joined;
+        joined.database = this;
+        joined.connection = connection.get();
+        Joined* const outer = joinedOnThisThread;
+        joinedOnThisThread = &joined;
         bool begun = false;
         try {
             if (durability == Durability::Behind) {
@@ -113,37 +194,43 @@ void PgDatabase::Transact(Isolation isolation, Durability durability,
             }
             begun = true;
             work(*connection);
-            connection->Execute("COMMIT");
+            if (joined.failed) {
+                throw PgError(joined.reason, joined.retryable, connection->Lost());
+            }
+            connection->Execute(durability == Durability::AsNeeded && !joined.durable
+                                    ? "SET LOCAL synchronous_commit = off; COMMIT"
+                                    : "COMMIT");
+            joinedOnThisThread = outer;
             Give(std::move(connection));
             return;
         } catch (const PgError& error) {
-            if (!connection->Lost()) {
-                try {
-                    connection->Execute("ROLLBACK");
-                } catch (const PgError&) {
-                }
-            }
+            joinedOnThisThread = outer;
+            RollBack(*connection);
             Give(std::move(connection));
             // A connection that died while idle (the database restarted, say)
             // failed before anything was asked: a fresh one may ask it.
             const bool idleDied = error.lost && !begun;
-            if (!(error.retryable || idleDied) || attempt == Attempts) {
+            // Work that caught a joined step's conflict is run again too.
+            const bool retry = error.retryable || (joined.failed && joined.retryable);
+            if (!(retry || idleDied) || attempt == Attempts) {
                 throw;
             }
         } catch (...) {
-            if (!connection->Lost()) {
-                try {
-                    connection->Execute("ROLLBACK");
-                } catch (const PgError&) {
-                }
-            }
+            joinedOnThisThread = outer;
+            RollBack(*connection);
             Give(std::move(connection));
-            throw;
+            if (!(joined.failed && joined.retryable) || attempt == Attempts) {
+                throw;
+            }
         }
     }
 }
 
 void PgDatabase::Read(const std::function<void(PgConnection&)>& work) {
+    if (Joined* joined = JoinedHere()) {
+        InJoined(*joined, work);
+        return;
+    }
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<PgConnection> connection = Take();
         try {

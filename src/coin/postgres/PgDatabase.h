@@ -19,12 +19,14 @@ namespace SorrelDesktop::Coin {
 class PgDatabase {
   public:
     enum class Isolation { ReadCommitted, Serializable };
-    // A write nobody needs on disk before the next commit of any transaction:
-    // PostgreSQL writes it with the next durable commit at the latest.
-    enum class Durability { Synchronous, Behind };
+    // Behind: a write nobody needs on disk before the next commit of any
+    // transaction (PostgreSQL writes it with the next durable commit at the
+    // latest). AsNeeded: behind, unless a transaction joined to it asked for
+    // Synchronous.
+    enum class Durability { Synchronous, Behind, AsNeeded };
 
     // Schema versions this program knows; Open migrates to the last one.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     PgDatabase(std::string conninfo, std::size_t maxConnections);
     ~PgDatabase();
@@ -39,7 +41,10 @@ class PgDatabase {
 
     // Runs work in one transaction, again from the start (a few times) when
     // the database asks for that or a kept connection had died meanwhile;
-    // raises what work raised.
+    // raises what work raised. Called by work on the same thread, Transact
+    // and Read join it instead: their work runs on its connection, and when
+    // it fails the whole transaction fails (or runs again), even if the
+    // failure was caught on the way.
     void Transact(Isolation isolation, Durability durability,
                   const std::function<void(PgConnection&)>& work);
 
@@ -48,7 +53,13 @@ class PgDatabase {
     // connection when the one it took had died meanwhile.
     void Read(const std::function<void(PgConnection&)>& work);
 
+    // The transaction of this thread on this database, if any.
+    struct Joined;
+
   private:
+    Joined* JoinedHere();
+    // Runs work as part of the joined transaction.
+    static void InJoined(Joined& joined, const std::function<void(PgConnection&)>& work);
     std::unique_ptr<PgConnection> Take();
     void Give(std::unique_ptr<PgConnection> connection);
 

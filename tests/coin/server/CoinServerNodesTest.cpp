@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "coin/CoinFixture.h"
+#include "coin/CoinRules.h"
 #include "coin/server/ServerProcess.h"
 
 namespace SorrelDesktop::Coin::Testing {
@@ -62,10 +63,17 @@ class CoinServerNodesTest : public CoinTest {
 
     std::string Raw(const std::string& request, const CoinCaller& caller) override {
         int node = 0;
-        std::string token;
         {
             std::lock_guard lock(routeMutex);
             node = route.at(caller.account);
+        }
+        return RawAt(node, request, caller);
+    }
+
+    std::string RawAt(int node, const std::string& request, const CoinCaller& caller) {
+        std::string token;
+        {
+            std::lock_guard lock(routeMutex);
             token = tokens.at(caller.account);
         }
         httplib::Client client("127.0.0.1", ports[node]);
@@ -126,15 +134,14 @@ TEST_F(CoinServerNodesTest, PlayersGoOnAtAnotherServerWhenOneIsKilledMidRound) {
     while (player.state->phase != DoudizhuGame::PLAY) {
         ASSERT_TRUE((player.state->turn == 0 ? player.MyMove() : player.Act("computer")).ok);
     }
+    const std::int32_t cutRevision = player.revision;
     nodes[killedNode]->Signal(SIGKILL);
     nodes[killedNode]->Wait();
+    // The round goes on at another server, from where it stood.
     SendTo(victim, 2);
-    const CoinReply after = player.Act("sync");
-    EXPECT_FALSE(after.ok);
-    EXPECT_FALSE(after.retry);
-    EXPECT_EQ(after.message, "这一局已经结束，请返回后重新开始");
-    EXPECT_EQ(after.coins, lastCoins[victim.account]);
-    ASSERT_TRUE(player.Act("start").ok);
+    ASSERT_TRUE(player.Act("sync").ok);
+    EXPECT_EQ(player.roundId, cutRound);
+    EXPECT_EQ(player.revision, cutRevision);
     EXPECT_EQ(player.coins, lastCoins[victim.account]);
     player.PlayToEnd();
     lastCoins[victim.account] = player.coins;
@@ -155,7 +162,44 @@ TEST_F(CoinServerNodesTest, PlayersGoOnAtAnotherServerWhenOneIsKilledMidRound) {
                   coins);
     }
     EXPECT_EQ(Query("SELECT COUNT(*) FROM rounds WHERE status = 'settled'"), 2 * Players + 1);
-    EXPECT_EQ(Query("SELECT COUNT(*) FROM settlements WHERE round_id = $1", {cutRound}), 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM settlements WHERE round_id = $1", {cutRound}), 1);
+}
+
+// Every request of a round sent to two servers at once, as a client whose
+// proxy retried on another server would: each is applied once and both
+// servers give the same reply.
+TEST_F(CoinServerNodesTest, ARequestSentToTwoServersAtOnceIsAppliedOnceWithOneReply) {
+    const CoinCaller caller = Join("两处", 0);
+    ComputerPlayer player(*this, caller);
+    const std::int64_t before = CoinRules::StartingCoins;
+    const auto both = [&](const std::string& request) {
+        std::string replies[2];
+        std::thread other([&] { replies[1] = RawAt(2, request, caller); });
+        replies[0] = RawAt(0, request, caller);
+        other.join();
+        const auto fresh = [](std::string reply) {
+            const std::string mark = R"("replayed":true)";
+            if (const auto at = reply.find(mark); at != std::string::npos) {
+                reply.replace(at, mark.size(), R"("replayed":false)");
+            }
+            return reply;
+        };
+        EXPECT_EQ(fresh(replies[0]), fresh(replies[1]));
+        EXPECT_NE(replies[0], replies[1]) << "one of them is the kept reply";
+        return player.Send(request);
+    };
+    ASSERT_TRUE(both(player.Request("start")).ok);
+    for (int guard = 0; guard < 400 && player.state->phase != DoudizhuGame::END; ++guard) {
+        const CoinReply reply =
+            both(player.state->turn == 0 ? player.MyMoveRequest() : player.Request("computer"));
+        ASSERT_TRUE(reply.ok) << reply.message;
+    }
+    ASSERT_EQ(player.state->phase, DoudizhuGame::END);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM settlements WHERE round_id = $1", {player.roundId}), 1);
+    EXPECT_EQ(Query("SELECT coins FROM accounts WHERE id = $1", {caller.account}), player.coins);
+    EXPECT_EQ(Query("SELECT $2::bigint + delta FROM settlements WHERE round_id = $1",
+                    {player.roundId, std::to_string(before)}),
+              player.coins);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "coin/SharedRounds.h"
+
+namespace SorrelDesktop::Coin {
+
+SharedRounds::SharedRounds(SharedRequests::Request& accountRequest) : request(accountRequest) {}
+
+std::optional<ComputerRound> SharedRounds::Find(const std::string&) {
+    const std::optional<SharedRequests::SavedRound> saved = request.Round();
+    if (!saved) {
+        return std::nullopt;
+    }
+    ComputerRound round = ComputerRound::Restored(saved->state);
+    expert = round.level == ComputerLevel::Expert;
+    return round;
+}
+
+void SharedRounds::Keep(const std::string&, ComputerRound round) {
+    request.KeepRound({round.id, round.Saved()});
+    expert = round.level == ComputerLevel::Expert;
+}
+
+void SharedRounds::Forget(const std::string&, const std::string& roundId) {
+    request.ForgetRound(roundId);
+    expert = false;
+}
+
+bool SharedRounds::Expert() const {
+    return expert;
+}
+
+}  // namespace SorrelDesktop::Coin

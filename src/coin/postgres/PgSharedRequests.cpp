@@ -1,0 +1,98 @@
+#include "coin/postgres/PgSharedRequests.h"
+
+namespace SorrelDesktop::Coin {
+
+namespace {
+
+constexpr const char* LockSql =
+    "SELECT k.request_id, k.request, k.reply, k.utc, r.round_id, r.state "
+    "FROM kept_replies k LEFT JOIN computer_rounds r ON r.account = k.account "
+    "WHERE k.account = $1 AND k.family = $2 FOR UPDATE OF k";
+
+using KeptReply = SharedRequests::KeptReply;
+using SavedRound = SharedRequests::SavedRound;
+
+// The account's rows inside the request's transaction, locked on creation.
+class PgRequest final : public SharedRequests::Request {
+  public:
+    PgRequest(PgConnection& connection, std::string accountId, std::string familyName)
+        : db(connection), account(std::move(accountId)), family(std::move(familyName)) {
+        if (!Lock()) {
+            // The first request of the account in this family makes its row.
+            db.Run(
+                "INSERT INTO kept_replies(account, family, request_id, request, reply, utc) "
+                "VALUES($1, $2, '', '', '', 0) ON CONFLICT DO NOTHING",
+                {account, family});
+            if (!Lock()) {
+                throw CoinStoreError("coin store: the account's row cannot be locked");
+            }
+        }
+    }
+
+    std::optional<KeptReply> LastReply() override { return last; }
+
+    void KeepReply(const KeptReply& reply) override {
+        db.Run(
+            "UPDATE kept_replies SET request_id = $3, request = $4, reply = $5, utc = $6::bigint "
+            "WHERE account = $1 AND family = $2",
+            {account, family, reply.requestId, reply.request, reply.reply,
+             std::to_string(reply.utc)});
+        last = reply;
+    }
+
+    std::optional<SavedRound> Round() override { return round; }
+
+    void KeepRound(const SavedRound& saved) override {
+        db.Run(
+            "INSERT INTO computer_rounds(account, round_id, state) VALUES($1, $2, $3) "
+            "ON CONFLICT(account) DO UPDATE SET round_id = excluded.round_id, "
+            "state = excluded.state",
+            {account, saved.id, saved.state});
+        round = saved;
+    }
+
+    void ForgetRound(const std::string& roundId) override {
+        if (round && round->id == roundId) {
+            db.Run("DELETE FROM computer_rounds WHERE account = $1 AND round_id = $2",
+                   {account, roundId});
+            round.reset();
+        }
+    }
+
+  private:
+    // Takes the row and reads it with the account's round; false when there is none.
+    bool Lock() {
+        const PgRows rows = db.Run(LockSql, {account, family});
+        if (rows.Count() != 1) {
+            return false;
+        }
+        if (!rows.Text(0, 0).empty()) {
+            last = KeptReply{rows.Text(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Integer(0, 3)};
+        }
+        if (!rows.Null(0, 4)) {
+            round = SavedRound{rows.Text(0, 4), rows.Text(0, 5)};
+        }
+        return true;
+    }
+
+    PgConnection& db;
+    std::string account;
+    std::string family;
+    std::optional<KeptReply> last;
+    std::optional<SavedRound> round;
+};
+
+}  // namespace
+
+PgSharedRequests::PgSharedRequests(std::shared_ptr<PgDatabase> db) : database(std::move(db)) {}
+
+void PgSharedRequests::Run(const std::string& account, const std::string& family,
+                           const std::function<void(Request&)>& work) {
+    database->Transact(PgDatabase::Isolation::Serializable, PgDatabase::Durability::AsNeeded,
+                       [&](PgConnection& db) {
+                           PgRequest request(db, account, family);
+                           work(request);
+                       });
+}
+
+}  // namespace SorrelDesktop::Coin
