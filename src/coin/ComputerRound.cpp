@@ -30,12 +30,13 @@ void ComputerRound::Record(const RoundEvent& event) {
     }
 }
 
-// "id seed carried level revision" and one line per move: kind, seat,
-// value and the fifteen card counts.
+// "edition id seed carried level revision" and one line per move: kind,
+// seat, value and the fifteen card counts. A round saved under other rules
+// would replay into another deal: it is not read.
 std::string ComputerRound::Saved() const {
     std::ostringstream out;
-    out << id << ' ' << seed << ' ' << carried << ' ' << ComputerLevels::Name(level) << ' '
-        << revision << '\n';
+    out << CoinRules::Edition << ' ' << id << ' ' << seed << ' ' << carried << ' '
+        << ComputerLevels::Name(level) << ' ' << revision << '\n';
     for (const Move& move : moves) {
         out << move.kind << ' ' << move.player << ' ' << move.value;
         for (const int count : move.cards) {
@@ -48,12 +49,14 @@ std::string ComputerRound::Saved() const {
 
 ComputerRound ComputerRound::Restored(const std::string& saved) {
     std::istringstream in(saved);
+    int edition = 0;
     std::string id;
     std::uint32_t seed = 0;
     std::int64_t carried = 0;
     std::string levelName;
     std::int32_t revision = 0;
-    if (!(in >> id >> seed >> carried >> levelName >> revision)) {
+    if (!(in >> edition >> id >> seed >> carried >> levelName >> revision) ||
+        edition != CoinRules::Edition) {
         Unreadable();
     }
     const auto level = ComputerLevels::FromName(levelName);

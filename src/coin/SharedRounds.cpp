@@ -1,5 +1,7 @@
 #include "coin/SharedRounds.h"
 
+#include "coin/CoinStoreError.h"
+
 namespace SorrelDesktop::Coin {
 
 SharedRounds::SharedRounds(SharedRequests::Request& accountRequest) : request(accountRequest) {}
@@ -9,9 +11,16 @@ std::optional<ComputerRound> SharedRounds::Find(const std::string&) {
     if (!saved) {
         return std::nullopt;
     }
-    ComputerRound round = ComputerRound::Restored(saved->state);
-    expert = round.level == ComputerLevel::Expert;
-    return round;
+    try {
+        ComputerRound round = ComputerRound::Restored(saved->state);
+        expert = round.level == ComputerLevel::Expert;
+        return round;
+    } catch (const CoinStoreError&) {
+        // A round that cannot be made again (saved under other rules) holds
+        // no coins; it must not keep the player from starting another.
+        request.ForgetRound(saved->id);
+        return std::nullopt;
+    }
 }
 
 void SharedRounds::Keep(const std::string&, ComputerRound round) {

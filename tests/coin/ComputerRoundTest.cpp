@@ -4,6 +4,7 @@
 #include <set>
 
 #include "coin/CoinFixture.h"
+#include "coin/CoinRules.h"
 #include "coin/ComputerRound.h"
 #include "coin/SecureToken.h"
 
@@ -70,7 +71,9 @@ TEST(ComputerRoundSavedTest, TextThatIsNoRoundIsAStoreError) {
     ComputerRound round("r", 5, 100, ComputerLevel::Normal);
     const std::string saved = round.Saved();
     for (const std::string& broken :
-         {std::string(), std::string("r 5 100 nonsense 1\n"), saved + "play 0 0 1 2\n",
+         {std::string(), std::string("1 r 5 100 nonsense 1\n"), saved + "play 0 0 1 2\n",
+          // Saved under other rules.
+          std::to_string(CoinRules::Edition + 1) + saved.substr(saved.find(' ')),
           // A move the deal does not allow.
           saved + "play 1 0 4 4 4 4 4 4 4 4 4 4 4 4 4 1 1\n"}) {
         EXPECT_THROW(ComputerRound::Restored(broken), CoinStoreError) << broken;
@@ -405,6 +408,52 @@ TEST_F(ComputerRoundTest, ARunningRoundEndsWithoutACoinChangeOnRestart) {
     EXPECT_EQ(stale.message, "这一局在金币服务停止时已结束，金币没有变化。请返回后重新开始");
     EXPECT_EQ(stale.coins, 10000);
     EXPECT_EQ(ComputerPlayer(*this).Act("start").coins, 10000);
+}
+
+// A shared database keeps the round: the service that starts again (or any
+// other) goes on with it where it stood, at the expert level too.
+TEST_F(ComputerRoundTest, OnASharedDatabaseARunningRoundGoesOnAfterARestart) {
+    if (!database) {
+        GTEST_SKIP() << "a file's rounds are in the memory of its one program";
+    }
+    for (const char* level : {"normal", "expert"}) {
+        ComputerPlayer player(*this);
+        player.level = level;
+        ASSERT_TRUE(player.Act("start").ok);
+        const std::int64_t before = player.coins;
+        while (player.state->phase != DoudizhuGame::PLAY) {
+            ASSERT_TRUE((player.state->turn == 0 ? player.MyMove() : player.Act("computer")).ok);
+        }
+        const std::string round = player.roundId;
+        const CoinState seen = *player.state;
+        const std::int32_t revision = player.revision;
+        Restart();
+        ASSERT_TRUE(player.Act("sync").ok);
+        EXPECT_EQ(player.roundId, round);
+        // The same state as before the restart.
+        EXPECT_EQ(player.revision, revision);
+        EXPECT_EQ(player.state->hand0, seen.hand0);
+        EXPECT_EQ(player.state->turn, seen.turn);
+        EXPECT_EQ(player.state->landlord, seen.landlord);
+        player.PlayToEnd();
+        EXPECT_EQ(player.coins, before + player.state->deltas[0]) << level;
+    }
+}
+
+TEST_F(ComputerRoundTest, OnASharedDatabaseAKeptRoundThatCannotBeReadDoesNotBlockTheNext) {
+    if (!database) {
+        GTEST_SKIP() << "a file's rounds are in the memory of its one program";
+    }
+    ComputerPlayer player(*this);
+    ASSERT_TRUE(player.Act("start").ok);
+    PgConnection(database->Conninfo()).Run("UPDATE computer_rounds SET state = 'no round'");
+    const CoinReply stale = player.Act("sync");
+    EXPECT_FALSE(stale.ok);
+    EXPECT_EQ(stale.message, "这一局已经结束，请返回后重新开始");
+    ComputerPlayer next(*this);
+    ASSERT_TRUE(next.Act("start").ok);
+    next.PlayToEnd();
+    EXPECT_EQ(next.state->phase, DoudizhuGame::END);
 }
 
 TEST_F(ComputerRoundTest, AnotherProgramHoldingTheFileGetsARetryableFailure) {
