@@ -213,6 +213,10 @@ class RoundPlayer {
         return true;
     }
 
+    // In the middle of a round.
+    bool Playing() const { return game && game->phase != DoudizhuGame::END; }
+    const std::string& Round() const { return roundId; }
+
     int rounds = 0;
 
   private:

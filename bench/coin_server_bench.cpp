@@ -488,8 +488,9 @@ BENCHMARK(BM_ComputerRoundsOnNodes)
 // Many players over three servers on one database while one server after the
 // other is killed and started again every two seconds. A request whose server
 // died is sent again, unchanged, to the next one, as the proxy and the client
-// would; a round its server took along is begun anew. Afterwards every
-// balance must be its start plus its settlements, and each round settled once.
+// would; the round goes on there (one a server took along would be begun
+// anew, and counted). Afterwards every balance must be its start plus its
+// settlements, and each round settled once.
 void BM_NodesSoak(benchmark::State& state) {
     const int connections = static_cast<int>(state.range(0));
     if (Database().empty()) {
@@ -512,6 +513,8 @@ void BM_NodesSoak(benchmark::State& state) {
         std::atomic<int> requests{0};
         std::atomic<int> resent{0};
         std::atomic<int> lostRounds{0};
+        std::atomic<int> cutRounds{0};
+        std::atomic<int> wentOn{0};
         std::atomic<int> settled{0};
         std::vector<std::thread> workers;
         for (int i = 0; i < connections; ++i) {
@@ -520,11 +523,17 @@ void BM_NodesSoak(benchmark::State& state) {
                 auto connection = std::make_unique<Connection>(ports[node]);
                 RoundPlayer player;
                 std::string request = player.Next();
+                // The round in play when its server went away.
+                std::string cut;
                 while (!stop) {
                     std::string reply;
                     const int status = connection->Exchange("POST", "/v1/coins", players[i].bearer,
                                                             request, reply);
                     requests += 1;
+                    if (status != 200 && player.Playing() && cut.empty()) {
+                        cut = player.Round();
+                        cutRounds += 1;
+                    }
                     if (status != 200 || reply.rfind("{\"ok\":false,\"retry\":true", 0) == 0) {
                         // The server is gone or says "try later": the same text elsewhere.
                         node = (node + 1) % Nodes;
@@ -537,7 +546,10 @@ void BM_NodesSoak(benchmark::State& state) {
                         // The round stayed with the server that was killed.
                         player = RoundPlayer();
                         lostRounds += 1;
+                    } else if (!cut.empty()) {
+                        wentOn += player.Round() == cut ? 1 : 0;
                     }
+                    cut.clear();
                     settled += player.rounds - before;
                     request = player.Next();
                 }
@@ -563,6 +575,9 @@ void BM_NodesSoak(benchmark::State& state) {
         state.counters["requests"] = requests.load();
         state.counters["resent"] = resent.load();
         state.counters["rounds_settled"] = settled.load();
+        state.counters["rounds_cut_by_a_killed_server"] = cutRounds.load();
+        state.counters["rounds_gone_on_elsewhere"] = wentOn.load();
+        // 0 now that the rounds are in the database.
         state.counters["rounds_lost_with_a_server"] = lostRounds.load();
         // Both must be 0.
         state.counters["balances_off"] = static_cast<double>(
