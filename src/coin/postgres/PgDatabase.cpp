@@ -141,6 +141,18 @@ void RollBack(PgConnection& connection) {
     }
 }
 
+const char* Begin(PgDatabase::Isolation isolation) {
+    switch (isolation) {
+        case PgDatabase::Isolation::RepeatableRead:
+            return "BEGIN ISOLATION LEVEL REPEATABLE READ";
+        case PgDatabase::Isolation::Serializable:
+            return "BEGIN ISOLATION LEVEL SERIALIZABLE";
+        case PgDatabase::Isolation::ReadCommitted:
+            break;
+    }
+    return "BEGIN";
+}
+
 // The first failure is the one the transaction reports.
 void Fail(PgDatabase::Joined& joined, bool retryable, const char* reason) {
     if (!joined.failed) {
@@ -188,9 +200,7 @@ void PgDatabase::Transact(Isolation isolation, Durability durability,
             if (durability == Durability::Behind) {
                 connection->Execute("BEGIN; SET LOCAL synchronous_commit = off");
             } else {
-                connection->Execute(isolation == Isolation::Serializable
-                                        ? "BEGIN ISOLATION LEVEL SERIALIZABLE"
-                                        : "BEGIN");
+                connection->Execute(Begin(isolation));
             }
             begun = true;
             work(*connection);

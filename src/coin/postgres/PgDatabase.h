@@ -18,7 +18,9 @@ namespace SorrelDesktop::Coin {
 // as soon as the database does. Failures raise PgError.
 class PgDatabase {
   public:
-    enum class Isolation { ReadCommitted, Serializable };
+    // RepeatableRead: one snapshot, and a row changed by another transaction
+    // since it was taken cannot be changed (the transaction runs again).
+    enum class Isolation { ReadCommitted, RepeatableRead, Serializable };
     // Behind: a write nobody needs on disk before the next commit of any
     // transaction (PostgreSQL writes it with the next durable commit at the
     // latest). AsNeeded: behind, unless a transaction joined to it asked for

@@ -88,7 +88,13 @@ PgSharedRequests::PgSharedRequests(std::shared_ptr<PgDatabase> db) : database(st
 
 void PgSharedRequests::Run(const std::string& account, const std::string& family,
                            const std::function<void(Request&)>& work) {
-    database->Transact(PgDatabase::Isolation::Serializable, PgDatabase::Durability::AsNeeded,
+    // Repeatable read, not serialisable: every row the request's outcome
+    // rests on is either locked (the kept reply, and so the round) or written
+    // by it when it moves coins (the balance, the round's status), so a
+    // change by anyone else since the snapshot makes it run again; the
+    // predicate locks of serialisable would only add conflicts between
+    // different accounts whose rows share an index page.
+    database->Transact(PgDatabase::Isolation::RepeatableRead, PgDatabase::Durability::AsNeeded,
                        [&](PgConnection& db) {
                            PgRequest request(db, account, family);
                            work(request);
