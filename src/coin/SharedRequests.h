@@ -39,11 +39,12 @@ class SharedRequests {
 
     virtual ~SharedRequests() = default;
 
-    // Runs work as one serialisable transaction that holds the account's
-    // row of `family` until it ends; the store's own calls made by work on
-    // this thread are part of it. After a conflict work runs again from the
-    // start (nothing of the failed run was kept). Raises CoinStoreError,
-    // with nothing changed.
+    // Runs work as one transaction that holds the account's row of `family`
+    // (any name a kind of request goes by) until it ends; the store's own
+    // calls made by work on this thread are part of it, and a balance read in
+    // it that another transaction changes before this one moves it makes it
+    // conflict. After a conflict work runs again from the start (nothing of
+    // the failed run was kept). Raises CoinStoreError, with nothing changed.
     virtual void Run(const std::string& account, const std::string& family,
                      const std::function<void(Request&)>& work) = 0;
 };
