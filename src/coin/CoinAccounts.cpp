@@ -1,6 +1,7 @@
 #include "coin/CoinAccounts.h"
 
 #include "coin/CoinRules.h"
+#include "coin/OnlineTables.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -54,6 +55,15 @@ std::optional<std::string> CoinAccounts::FindReceipt(const std::string& account,
 
 SharedRequests* CoinAccounts::Shared() {
     return store->Shared();
+}
+
+std::unique_ptr<OnlineTables> CoinAccounts::KeepTables(const std::vector<OnlineTable>& fresh) {
+    return store->KeepTables(fresh, *this);
+}
+
+std::unique_ptr<OnlineTables> CoinStore::KeepTables(const std::vector<OnlineTable>&,
+                                                    CoinAccounts&) {
+    return nullptr;
 }
 
 }  // namespace SorrelDesktop::Coin

@@ -35,6 +35,8 @@ class CoinAccounts {
     std::optional<std::string> FindReceipt(const std::string& account,
                                            const std::string& requestId);
     SharedRequests* Shared();
+    // The store's own keeper of the online tables, or none.
+    std::unique_ptr<OnlineTables> KeepTables(const std::vector<OnlineTable>& fresh);
 
   private:
     Clock utcSeconds;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 #include "coin/SharedRequests.h"
 
 namespace SorrelDesktop::Coin {
+
+class CoinAccounts;
+class OnlineTable;
+class OnlineTables;
 
 // Where balances, daily grants, rounds and settlements are kept. Every call
 // is one transaction; a settlement and a grant are durable when the call
@@ -78,6 +83,10 @@ class CoinStore {
     // A store several servers share keeps the rounds and replies too; one
     // that is this program's alone leaves them to its memory (null).
     virtual SharedRequests* Shared() { return nullptr; }
+    // The online tables kept beside the balances, starting as `fresh` where
+    // none are kept yet; none: the lobby keeps them in memory.
+    virtual std::unique_ptr<OnlineTables> KeepTables(const std::vector<OnlineTable>& fresh,
+                                                     CoinAccounts& accounts);
 };
 
 }  // namespace SorrelDesktop::Coin

@@ -3,16 +3,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "coin/CoinAccounts.h"
 #include "coin/CoinRequest.h"
 #include "coin/CoinWire.h"
 #include "coin/OnlineTable.h"
+#include "coin/OnlineTables.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -23,6 +22,8 @@ namespace SorrelDesktop::Coin {
 class OnlineLobby {
   public:
     // Table n takes entry (n − 1) mod size of `turnSeconds` (30 each when empty).
+    // The store may keep the tables (a database several servers share);
+    // otherwise they live in this program's memory.
     OnlineLobby(int tableCount, CoinAccounts& accounts, std::function<std::uint32_t()> dealSeed,
                 const std::vector<int>& turnSeconds = {});
 
@@ -35,49 +36,29 @@ class OnlineLobby {
     void Tick(double now);
 
   private:
-    struct Place {
-        std::size_t table = 0;
-        int seat = 0;
-    };
-
-    // One table, the lock its requests take turns under, and what the lobby
-    // lists of it, which others read without waiting for that lock.
-    struct Slot {
-        Slot(int id, CoinAccounts& accounts, int turnSeconds) : table(id, accounts, turnSeconds) {}
-        std::mutex mutex;
-        OnlineTable table;
-        std::mutex listedMutex;
-        std::int32_t listedRevision = 0;
-        std::string listed;
-    };
+    using Seating = OnlineTables::Seating;
 
     std::string Seated(const CoinRequest& request, const std::string& account,
-                       const std::string& nickname, double now, const Place& place);
+                       const std::string& nickname, double now, const OnlineTables::Place& place);
+    // With the table held, the seat found there being the caller's.
+    std::string Take(const CoinRequest& request, const std::string& account,
+                     const std::string& nickname, double now, OnlineTable& table, Seating& seating,
+                     int seat);
     std::string Sit(const CoinRequest& request, const std::string& account,
                     const std::string& nickname, double now);
-    // `table` and `seat` are the caller's, its slot locked; none when unseated.
+    // `table` and `seat` are the caller's, its table held; none when unseated.
+    // `held`: a table held that the caller no longer sits at.
     std::string Reply(const CoinRequest& request, const std::string& account,
-                      const std::string& nickname, double now, const OnlineTable* table, int seat);
+                      const std::string& nickname, double now, const OnlineTable* table, int seat,
+                      const OnlineTable* held = nullptr);
     std::string Failure(const CoinRequest& request, const std::string& account,
                         const std::string& nickname, const std::string& message, bool retry);
-    // With the slot locked: catches the table up to now and publishes it.
-    void Advance(Slot& slot, double now);
-    void Publish(Slot& slot);
-    // Every table as the lobby lists it.
-    std::string Listing();
-
-    std::optional<Place> FindPlace(const std::string& account);
-    void SetPlace(const std::string& account, Place place);
-    void ForgetPlace(const std::string& account, std::size_t table);
+    // With the table held: catches it up to now.
+    static void Advance(OnlineTable& table, Seating& seating, double now);
 
     CoinAccounts& accounts;
     std::function<std::uint32_t()> dealSeed;
-    std::vector<std::unique_ptr<Slot>> slots;
-    std::mutex placesMutex;
-    std::unordered_map<std::string, Place> places;
-    std::mutex listingMutex;
-    std::int64_t listedKey = -1;
-    std::string listing;
+    std::unique_ptr<OnlineTables> tables;
 };
 
 }  // namespace SorrelDesktop::Coin

@@ -469,6 +469,9 @@ TEST_F(OnlineTableTest, ThreePlayersPlayARoundToTheEndAndSettle) {
 }
 
 TEST_F(OnlineTableTest, AfterARestartTheSeatIsGoneAndTheRoundEndedWithoutCoins) {
+    if (database) {
+        GTEST_SKIP() << "a shared database keeps the tables (the test below)";
+    }
     StartRound();
     ASSERT_TRUE(ToAct().Move("bid", 3).ok);
     Restart();
@@ -476,6 +479,33 @@ TEST_F(OnlineTableTest, AfterARestartTheSeatIsGoneAndTheRoundEndedWithoutCoins) 
     ASSERT_TRUE(poll.ok);
     EXPECT_EQ(poll.tableId, 0);
     EXPECT_EQ(poll.coins, 10000);
+}
+
+TEST_F(OnlineTableTest, InASharedDatabaseTheTableAndItsRoundOutliveTheService) {
+    if (!database) {
+        GTEST_SKIP() << "tables in memory end with the service (the test above)";
+    }
+    StartRound();
+    ASSERT_TRUE(ToAct().Move("bid", 3).ok);
+    PollAll();
+    const std::string roundId = a.roundId;
+    Restart();
+    PollAll();
+    for (OnlinePlayer* p : players) {
+        EXPECT_EQ(p->tableId, 2);
+        EXPECT_EQ(p->roundId, roundId);
+    }
+    for (int guard = 0; guard < 300 && a.state->phase != DoudizhuGame::END; ++guard) {
+        ASSERT_TRUE(ToAct().MyMove(2).ok);
+        PollAll();
+        if (a.state->phase == DoudizhuGame::PREVIEW) {
+            Wait(OnlineTableLook);
+        }
+    }
+    ASSERT_EQ(a.state->phase, DoudizhuGame::END);
+    for (OnlinePlayer* p : players) {
+        EXPECT_EQ(p->coins, 10000 + p->state->deltas[0]);
+    }
 }
 
 TEST_F(OnlineTableTest, MalformedOnlineRequestsAreRefused) {

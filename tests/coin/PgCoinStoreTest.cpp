@@ -4,9 +4,11 @@
 #include <thread>
 #include <vector>
 
+#include "coin/CoinAccounts.h"
 #include "coin/SecureToken.h"
 #include "coin/TestDatabase.h"
 #include "coin/postgres/PgPlayerStore.h"
+#include "coin/postgres/PgTables.h"
 
 namespace SorrelDesktop::Coin {
 namespace {
@@ -57,6 +59,32 @@ TEST_F(PgCoinStoreTest, TheSchemaIsMadeFromNothingAndFromTheVersionBefore) {
     PgCoinStore again(database->Open());
     EXPECT_EQ(again.FindAccount("old")->coins, 77);
     EXPECT_EQ(database->Open()->Version(), PgDatabase::SchemaVersion);
+}
+
+TEST_F(PgCoinStoreTest, TheOnlineTablesAreMadeOnceAndKeptForEveryServer) {
+    CoinAccounts accounts(std::make_unique<PgCoinStore>(database->Open()),
+                          [] { return std::int64_t{1}; });
+    std::vector<OnlineTable> fresh;
+    fresh.emplace_back(1, accounts, 30);
+    fresh.emplace_back(2, accounts, 60);
+    PgTables first(database->Open(), fresh, accounts);
+    first.At(2, [](OnlineTable& table, OnlineTables::Seating& seating) {
+        seating.Took("old", table.Sit("old", "老玩家", 5));
+    });
+    // A second server starting with fresh tables finds the kept ones.
+    PgTables second(database->Open(), fresh, accounts);
+    ASSERT_TRUE(second.Find("old"));
+    EXPECT_EQ(second.Find("old")->table, 2);
+    const std::string listing = second.Listing(nullptr);
+    EXPECT_NE(listing.find(R"("id":2,"revision":2,"count":1)"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(R"("nickname":"老玩家")"), std::string::npos) << listing;
+    // The same account cannot take a second seat, at any server.
+    EXPECT_THROW(second.At(1,
+                           [](OnlineTable& table, OnlineTables::Seating& seating) {
+                               seating.Took("old", table.Sit("old", "老玩家", 6));
+                           }),
+                 CoinStoreError);
+    second.At(1, [](OnlineTable& table, OnlineTables::Seating&) { EXPECT_EQ(table.Count(), 0); });
 }
 
 TEST_F(PgCoinStoreTest, ANewerSchemaIsRefused) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "coin/postgres/PgTables.h"
+
 namespace SorrelDesktop::Coin {
 
 namespace {
@@ -177,6 +179,11 @@ std::optional<std::string> PgCoinStore::FindReceipt(const std::string& account,
         }
     });
     return reply;
+}
+
+std::unique_ptr<OnlineTables> PgCoinStore::KeepTables(const std::vector<OnlineTable>& fresh,
+                                                      CoinAccounts& accounts) {
+    return std::make_unique<PgTables>(database, fresh, accounts);
 }
 
 }  // namespace SorrelDesktop::Coin

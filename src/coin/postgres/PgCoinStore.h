@@ -38,6 +38,9 @@ class PgCoinStore final : public CoinStore {
     std::optional<std::string> FindReceipt(const std::string& account,
                                            const std::string& requestId) override;
     SharedRequests* Shared() override;
+    // The tables as rows beside the balances (PgTables).
+    std::unique_ptr<OnlineTables> KeepTables(const std::vector<OnlineTable>& fresh,
+                                             CoinAccounts& accounts) override;
 
     // A settlement as one step of a transaction the caller opened on `db`
     // (PgDatabase::Transact, Serializable, Synchronous), so that what else the

@@ -72,6 +72,21 @@ CREATE TABLE computer_rounds(
     round_id TEXT NOT NULL,
     state TEXT NOT NULL);
 )sql",
+    // 4: the online tables, each whole as text, and who sits where; `due` is
+    // when the table next has work (Infinity: none).
+    R"sql(
+CREATE TABLE online_tables(
+    id INTEGER PRIMARY KEY,
+    state TEXT NOT NULL,
+    listing TEXT NOT NULL,
+    due DOUBLE PRECISION NOT NULL);
+CREATE INDEX online_tables_due ON online_tables(due);
+CREATE TABLE online_seats(
+    account TEXT PRIMARY KEY,
+    table_id INTEGER NOT NULL REFERENCES online_tables(id),
+    seat INTEGER NOT NULL,
+    UNIQUE(table_id, seat));
+)sql",
 };
 
 // Any number that is this program's alone, for the lock that orders start-ups.
@@ -241,6 +256,10 @@ void PgDatabase::Read(const std::function<void(PgConnection&)>& work) {
         InJoined(*joined, work);
         return;
     }
+    ReadApart(work);
+}
+
+void PgDatabase::ReadApart(const std::function<void(PgConnection&)>& work) {
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<PgConnection> connection = Take();
         try {

@@ -28,7 +28,7 @@ class PgDatabase {
     enum class Durability { Synchronous, Behind, AsNeeded };
 
     // Schema versions this program knows; Open migrates to the last one.
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
 
     PgDatabase(std::string conninfo, std::size_t maxConnections);
     ~PgDatabase();
@@ -54,6 +54,9 @@ class PgDatabase {
     // around it (one round trip instead of three); again on a fresh
     // connection when the one it took had died meanwhile.
     void Read(const std::function<void(PgConnection&)>& work);
+    // A read on a connection of its own even inside a transaction, so that
+    // what it reads takes no part in that transaction's conflicts.
+    void ReadApart(const std::function<void(PgConnection&)>& work);
 
     // The transaction of this thread on this database, if any.
     struct Joined;

@@ -43,6 +43,12 @@ std::int64_t UtcNow() {
         .count();
 }
 
+// Servers sharing tables share their deadlines: they need one clock.
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 // Connections to a shared database: enough for every serving thread.
 constexpr std::size_t DatabaseConnections = 64;
 
@@ -103,6 +109,9 @@ int Serve(const CoinServerOptions& options, const sigset_t& stopSignals) {
     settings.registrationsPerHour = options.registrationsPerHour;
     settings.accountRequestsPerSecond = options.accountRequestsPerSecond;
     settings.connectionsPerAddress = options.connectionsPerAddress;
+    if (database) {
+        settings.clock = WallSeconds;
+    }
     CoinHttpServer server(service, *players, settings);
     const int port = server.Start();
 
