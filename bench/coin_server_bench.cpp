@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -374,6 +375,45 @@ std::vector<Player> RegisterPlayers(int port, int count) {
 
 constexpr double LoadSeconds = 5;
 
+std::string OnlineRequest(const std::string& kind, int table, const std::string& token) {
+    return R"({"kind":")" + kind + R"(","requestId":")" + SecureRandom::Hex(16) +
+           R"(","tableId":)" + std::to_string(table) + R"(,"seatToken":")" + token +
+           R"(","roundId":"","revision":0,"afterEvent":0})";
+}
+
+// Players seated three to a table, so that their polls work at their tables;
+// they leave again when it goes out of scope (a shared database keeps seats).
+class Seated {
+  public:
+    Seated(int port, const std::vector<Player>& seated) : connection(port), players(seated) {
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            const int table = static_cast<int>(i / 3) + 1;
+            std::string reply;
+            if (connection.Exchange("POST", "/v1/coins", players[i].bearer,
+                                    OnlineRequest("online.sit", table, ""), reply) != 200 ||
+                !Json::parse(reply).value("ok", false)) {
+                throw std::runtime_error("sitting failed: " + reply);
+            }
+            tokens.push_back(Json::parse(reply).value("seatToken", ""));
+        }
+    }
+    ~Seated() {
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            std::string reply;
+            connection.Exchange(
+                "POST", "/v1/coins", players[i].bearer,
+                OnlineRequest("online.leave", static_cast<int>(i / 3) + 1, tokens[i]), reply);
+        }
+    }
+    Seated(const Seated&) = delete;
+    Seated& operator=(const Seated&) = delete;
+
+  private:
+    Connection connection;
+    const std::vector<Player>& players;
+    std::vector<std::string> tokens;
+};
+
 void BM_LobbyPolls(benchmark::State& state) {
     const int connections = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -392,6 +432,28 @@ void BM_LobbyPolls(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LobbyPolls)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Polls of players seated at tables, three to each: every poll works at its
+// table (on a shared database, a transaction under the table's row lock).
+void BM_SeatedPolls(benchmark::State& state) {
+    const int connections = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ScratchDirectory scratch;
+        const auto server = CoinServer(scratch);
+        const auto anchor = Anchor();
+        const std::vector<Player> players = RegisterPlayers(server->port, connections);
+        const Seated seated(server->port, players);
+        const auto poll = [&players](int i, Connection& connection) {
+            std::string reply;
+            return connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(),
+                                       reply) == 200;
+        };
+        Load onAnchor = Drive(connections, LoadSeconds, poll, {anchor.get()});
+        Load onServer = Drive(connections, LoadSeconds, poll, {server.get()});
+        Report(state, onServer, onAnchor);
+    }
+}
+BENCHMARK(BM_SeatedPolls)->Arg(48)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_ComputerRounds(benchmark::State& state) {
     const int connections = static_cast<int>(state.range(0));
@@ -433,7 +495,10 @@ BENCHMARK(BM_ComputerRounds)
 
 // One server, then three on the same database, under the same load; each
 // server with a third of the threads when three share the cores.
-void NodesLoad(benchmark::State& state, bool rounds) {
+enum class NodesWork { LobbyPolls, SeatedPolls, Rounds };
+
+void NodesLoad(benchmark::State& state, NodesWork work) {
+    const bool rounds = work == NodesWork::Rounds;
     const int connections = static_cast<int>(state.range(0));
     if (Database().empty()) {
         state.SkipWithError("needs SORREL_BENCH_DATABASE (scripts/pg-cluster run)");
@@ -446,6 +511,10 @@ void NodesLoad(benchmark::State& state, bool rounds) {
             nodes.push_back(CoinServer(scratch, std::max(2, ServerThreads() / 3)));
         }
         const std::vector<Player> players = RegisterPlayers(nodes[0]->port, connections);
+        std::optional<Seated> seated;
+        if (work == NodesWork::SeatedPolls) {
+            seated.emplace(nodes[0]->port, players);
+        }
         const auto measure = [&](const std::vector<const Child*>& serving) {
             std::vector<RoundPlayer> played(static_cast<std::size_t>(connections));
             return Drive(
@@ -472,12 +541,17 @@ void NodesLoad(benchmark::State& state, bool rounds) {
 }
 
 void BM_LobbyPollsOnNodes(benchmark::State& state) {
-    NodesLoad(state, false);
+    NodesLoad(state, NodesWork::LobbyPolls);
 }
 BENCHMARK(BM_LobbyPollsOnNodes)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+void BM_SeatedPollsOnNodes(benchmark::State& state) {
+    NodesLoad(state, NodesWork::SeatedPolls);
+}
+BENCHMARK(BM_SeatedPollsOnNodes)->Arg(48)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 void BM_ComputerRoundsOnNodes(benchmark::State& state) {
-    NodesLoad(state, true);
+    NodesLoad(state, NodesWork::Rounds);
 }
 BENCHMARK(BM_ComputerRoundsOnNodes)
     ->Arg(64)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -200,6 +201,76 @@ TEST_F(CoinServerNodesTest, ARequestSentToTwoServersAtOnceIsAppliedOnceWithOneRe
     EXPECT_EQ(Query("SELECT $2::bigint + delta FROM settlements WHERE round_id = $1",
                     {player.roundId, std::to_string(before)}),
               player.coins);
+}
+
+TEST_F(CoinServerNodesTest, ThreePlayersAtThreeServersPlayOneTableThoughOneServerIsKilled) {
+    std::vector<std::unique_ptr<OnlinePlayer>> players;
+    for (int n = 0; n < Nodes; ++n) {
+        players.push_back(
+            std::make_unique<OnlinePlayer>(*this, Join("桌友" + std::to_string(n), n)));
+    }
+    OnlinePlayer& host = *players[0];
+    const auto pollAll = [&] {
+        for (const auto& p : players) {
+            ASSERT_TRUE(p->Poll().ok) << p->caller.account;
+        }
+    };
+    const auto toAct = [&]() -> OnlinePlayer& {
+        const int seat = (host.seat + host.state->turn) % 3;
+        for (const auto& p : players) {
+            if (p->seat == seat) {
+                return *p;
+            }
+        }
+        ADD_FAILURE() << "nobody sits in the seat to act";
+        return host;
+    };
+    for (const auto& p : players) {
+        ASSERT_TRUE(p->Send("online.sit", 2).ok);
+    }
+    ASSERT_TRUE(host.Send("online.start").ok);
+    // The look at the cards lasts 20 seconds of the servers' clock.
+    for (int wait = 0; wait < 120 && host.state->phase == DoudizhuGame::PREVIEW; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pollAll();
+    }
+    ASSERT_NE(host.state->phase, DoudizhuGame::PREVIEW);
+    const std::string roundId = host.roundId;
+    for (const auto& p : players) {
+        EXPECT_EQ(p->tableId, 2);
+        EXPECT_EQ(p->roundId, roundId);
+    }
+    ASSERT_TRUE(toAct().MyMove(3).ok);
+    pollAll();
+
+    // A server killed mid-round: its player goes on at another.
+    const int killedNode = 1;
+    nodes[killedNode]->Signal(SIGKILL);
+    nodes[killedNode]->Wait();
+    SendTo(players[killedNode]->caller, 2);
+    pollAll();
+    for (int guard = 0; guard < 300 && host.state->phase != DoudizhuGame::END; ++guard) {
+        const CoinReply moved = toAct().MyMove();
+        ASSERT_TRUE(moved.ok) << moved.message;
+        pollAll();
+    }
+    ASSERT_EQ(host.state->phase, DoudizhuGame::END);
+    std::int64_t total = 0;
+    for (const auto& p : players) {
+        EXPECT_EQ(p->coins, 10000 + p->state->deltas[0]);
+        EXPECT_EQ(Query("SELECT coins FROM accounts WHERE id = $1", {p->caller.account}), p->coins);
+        total += p->state->deltas[0];
+    }
+    EXPECT_EQ(total, 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM settlements WHERE round_id = $1", {roundId}), 3);
+    EXPECT_EQ(Query("SELECT COUNT(DISTINCT account) FROM online_seats WHERE table_id = 2"), 3);
+
+    // Back, the killed server serves the same table.
+    Start(killedNode);
+    SendTo(players[killedNode]->caller, killedNode);
+    ASSERT_TRUE(players[killedNode]->Poll().ok);
+    EXPECT_EQ(players[killedNode]->tableId, 2);
+    EXPECT_EQ(players[killedNode]->roundId, roundId);
 }
 
 }  // namespace
