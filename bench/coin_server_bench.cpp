@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -302,11 +303,16 @@ struct Load {
     double serverCores = 0;
     Latencies latencies;
     int failures = 0;
+    // What the first failed request heard, so that a run with failures says why.
+    std::string firstFailure;
 };
 
+// One timed request of a load: empty when it went well, else what went wrong.
+using Step = std::function<std::string(int, Connection&)>;
+
 // Each of `connections` threads calls `step` with its own connection until
-// the time is up; a step is one timed request.
-Load Drive(int connections, double seconds, const std::function<bool(int, Connection&)>& step,
+// the time is up.
+Load Drive(int connections, double seconds, const Step& step,
            const std::vector<const Child*>& servers) {
     const auto cpu = [&servers] {
         double sum = 0;
@@ -326,15 +332,21 @@ Load Drive(int connections, double seconds, const std::function<bool(int, Connec
             Connection connection(servers[static_cast<std::size_t>(i) % servers.size()]->port);
             Latencies mine;
             int failed = 0;
+            std::string first;
             while (!stop) {
                 const auto begun = Clock::now();
-                const bool ok = step(i, connection);
+                std::string failure = step(i, connection);
                 mine.Add(std::chrono::duration<double, std::micro>(Clock::now() - begun).count());
-                failed += ok ? 0 : 1;
+                if (!failure.empty()) {
+                    first = failed++ == 0 ? std::move(failure) : first;
+                }
             }
             std::lock_guard lock(merge);
             load.latencies.Merge(mine);
             load.failures += failed;
+            if (load.firstFailure.empty()) {
+                load.firstFailure = first;
+            }
         });
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -355,13 +367,36 @@ void Count(benchmark::State& state, const std::string& who, Load& load) {
     state.counters[who + "_p99_us"] = load.latencies.Quantile(0.99);
 }
 
+// A load with failed requests measured something else: it is marked failed,
+// with the count and the first failure, and its figures are not to be quoted.
+void FailLoudly(benchmark::State& state, const std::vector<const Load*>& loads) {
+    int failures = 0;
+    std::string first;
+    for (const Load* load : loads) {
+        failures += load->failures;
+        first = first.empty() ? load->firstFailure : first;
+    }
+    state.counters["failures"] = failures;
+    if (failures > 0) {
+        const std::string message =
+            std::to_string(failures) + " requests failed, the first with: " + first;
+        std::cerr << "coin_server_bench: " << message << '\n';
+        state.SkipWithError(message.c_str());
+    }
+}
+
 void Report(benchmark::State& state, Load& server, Load& anchor) {
     Count(state, "server", server);
     Count(state, "anchor", anchor);
     state.counters["ratio"] = server.requestsPerSecond / anchor.requestsPerSecond;
     state.counters["server_cores"] = server.serverCores;
     state.counters["anchor_cores"] = anchor.serverCores;
-    state.counters["failures"] = server.failures + anchor.failures;
+    FailLoudly(state, {&server, &anchor});
+}
+
+// A request's failure as a load reports it: the status and what came back.
+std::string Failure(int status, const std::string& reply) {
+    return status == 200 ? std::string() : "status " + std::to_string(status) + ": " + reply;
 }
 
 std::vector<Player> RegisterPlayers(int port, int count) {
@@ -423,8 +458,9 @@ void BM_LobbyPolls(benchmark::State& state) {
         const std::vector<Player> players = RegisterPlayers(server->port, connections);
         const auto poll = [&players](int i, Connection& connection) {
             std::string reply;
-            return connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(),
-                                       reply) == 200;
+            const int status =
+                connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(), reply);
+            return Failure(status, reply);
         };
         Load onAnchor = Drive(connections, LoadSeconds, poll, {anchor.get()});
         Load onServer = Drive(connections, LoadSeconds, poll, {server.get()});
@@ -445,8 +481,9 @@ void BM_SeatedPolls(benchmark::State& state) {
         const Seated seated(server->port, players);
         const auto poll = [&players](int i, Connection& connection) {
             std::string reply;
-            return connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(),
-                                       reply) == 200;
+            const int status =
+                connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(), reply);
+            return Failure(status, reply);
         };
         Load onAnchor = Drive(connections, LoadSeconds, poll, {anchor.get()});
         Load onServer = Drive(connections, LoadSeconds, poll, {server.get()});
@@ -455,27 +492,50 @@ void BM_SeatedPolls(benchmark::State& state) {
 }
 BENCHMARK(BM_SeatedPolls)->Arg(48)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// One request of a round on the player's connection. A player whose coins ran
+// out goes on with a fresh account: its refusals would otherwise be answered
+// as fast as it asks, and be most of the load.
+std::string PlayRound(RoundPlayer& round, Player& player, Connection& connection) {
+    std::string reply;
+    const int status = connection.Exchange("POST", "/v1/coins", player.bearer, round.Next(), reply);
+    std::string message;
+    if (status != 200) {
+        return Failure(status, reply);
+    }
+    if (round.Take(reply, &message)) {
+        return {};
+    }
+    if (message.rfind("金币不足", 0) != 0) {
+        return "refused: " + message;
+    }
+    try {
+        player = Register(connection);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
 void BM_ComputerRounds(benchmark::State& state) {
     const int connections = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ScratchDirectory scratch;
         const auto server = CoinServer(scratch);
         const auto anchor = Anchor();
-        const std::vector<Player> players = RegisterPlayers(server->port, connections);
+        std::vector<Player> players = RegisterPlayers(server->port, connections);
         std::vector<RoundPlayer> rounds(static_cast<std::size_t>(connections));
         Load onAnchor = Drive(connections, LoadSeconds,
                               [&](int i, Connection& connection) {
                                   std::string reply;
-                                  return connection.Exchange("POST", "/v1/coins", players[i].bearer,
-                                                             rounds[i].Next(), reply) == 200;
+                                  const int status =
+                                      connection.Exchange("POST", "/v1/coins", players[i].bearer,
+                                                          rounds[i].Next(), reply);
+                                  return Failure(status, reply);
                               },
                               {anchor.get()});
         Load onServer = Drive(connections, LoadSeconds,
                               [&](int i, Connection& connection) {
-                                  std::string reply;
-                                  return connection.Exchange("POST", "/v1/coins", players[i].bearer,
-                                                             rounds[i].Next(), reply) == 200 &&
-                                         rounds[i].Take(reply);
+                                  return PlayRound(rounds[i], players[i], connection);
                               },
                               {server.get()});
         Report(state, onServer, onAnchor);
@@ -510,7 +570,7 @@ void NodesLoad(benchmark::State& state, NodesWork work) {
         for (int n = 0; n < 3; ++n) {
             nodes.push_back(CoinServer(scratch, std::max(2, ServerThreads() / 3)));
         }
-        const std::vector<Player> players = RegisterPlayers(nodes[0]->port, connections);
+        std::vector<Player> players = RegisterPlayers(nodes[0]->port, connections);
         std::optional<Seated> seated;
         if (work == NodesWork::SeatedPolls) {
             seated.emplace(nodes[0]->port, players);
@@ -520,14 +580,13 @@ void NodesLoad(benchmark::State& state, NodesWork work) {
             return Drive(
                 connections, LoadSeconds,
                 [&](int i, Connection& connection) {
-                    std::string reply;
-                    if (!rounds) {
-                        return connection.Exchange("POST", "/v1/coins", players[i].bearer,
-                                                   ListRequest(), reply) == 200;
+                    if (rounds) {
+                        return PlayRound(played[i], players[i], connection);
                     }
-                    return connection.Exchange("POST", "/v1/coins", players[i].bearer,
-                                               played[i].Next(), reply) == 200 &&
-                           played[i].Take(reply);
+                    std::string reply;
+                    const int status = connection.Exchange("POST", "/v1/coins", players[i].bearer,
+                                                           ListRequest(), reply);
+                    return Failure(status, reply);
                 },
                 serving);
         };
@@ -536,7 +595,7 @@ void NodesLoad(benchmark::State& state, NodesWork work) {
         Count(state, "one", one);
         Count(state, "three", three);
         state.counters["three_over_one"] = three.requestsPerSecond / one.requestsPerSecond;
-        state.counters["failures"] = one.failures + three.failures;
+        FailLoudly(state, {&one, &three});
     }
 }
 
@@ -738,8 +797,11 @@ void BM_MemoryAfterAccounts(benchmark::State& state) {
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         state.counters["accounts_played"] = played.load();
-        state.counters["failures"] = failed.load();
         state.counters["rss_mb"] = server->ResidentMegabytes();
+        Load load;
+        load.failures = failed.load();
+        load.firstFailure = "a request of a round failed or was refused";
+        FailLoudly(state, {&load});
     }
 }
 BENCHMARK(BM_MemoryAfterAccounts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
