@@ -142,15 +142,18 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
                                               "请求标识已被另一个请求使用。", false));
         return;
     }
-    {
+    // Once open, the parts stay: only the first requests take the lock.
+    Parts* ready = opened.load(std::memory_order_acquire);
+    if (ready == nullptr) {
         std::lock_guard opening(openMutex);
         if (!Open()) {
             answer(Refusal(request.requestId, request.online,
                            "金币数据暂时无法打开，可能正被另一个程序使用，请稍后重试。", true));
             return;
         }
+        ready = parts.get();
     }
-    SharedRequests* shared = request.online ? nullptr : parts->accounts.Shared();
+    SharedRequests* shared = request.online ? nullptr : ready->accounts.Shared();
     // A failure that may be retried is worked out afresh when the request comes again.
     const bool keep = !ReadOnly(request.kind);
     const auto kept = [this, keep, account = caller.account, family, requestId = request.requestId,
@@ -164,9 +167,9 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
         if (shared != nullptr) {
             HandleShared(*shared, request, caller.account, nickname, text, answer);
         } else if (request.online) {
-            kept(parts->lobby.Handle(request, caller.account, nickname, now));
+            kept(ready->lobby.Handle(request, caller.account, nickname, now));
         } else {
-            parts->computer.Handle(request, caller.account, nickname, parts->rounds, kept);
+            ready->computer.Handle(request, caller.account, nickname, ready->rounds, kept);
         }
     } catch (const CoinStoreError&) {
         answer(Refusal(request.requestId, request.online, "金币数据保存失败，请稍后重试。", true));

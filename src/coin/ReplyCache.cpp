@@ -27,9 +27,10 @@ std::optional<ReplyCache::Hit> ReplyCache::Find(const std::string& account,
                                                 const std::string& family,
                                                 const std::string& requestId,
                                                 const std::string& request, double now) {
+    const std::string key = KeyOf(account, family);
     std::lock_guard lock(mutex);
     Trim(now);
-    const auto found = byKey.find(KeyOf(account, family));
+    const auto found = byKey.find(key);
     if (found == byKey.end() || found->second->requestId != requestId) {
         return std::nullopt;
     }

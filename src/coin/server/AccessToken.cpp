@@ -4,7 +4,6 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <memory>
 #include <stdexcept>
 
 #include "base/SecureRandom.h"
@@ -23,6 +22,13 @@ std::string Hex(const std::array<unsigned char, N>& bytes) {
         text += digits[byte & 0xF];
     }
     return text;
+}
+
+// Fetched once: looking the digest up by name on every request cost more
+// than the digest itself.
+const EVP_MD* Sha256() {
+    static EVP_MD* const digest = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return digest;
 }
 
 }  // namespace
@@ -44,13 +50,11 @@ bool AccessToken::WellFormed(std::string_view token) {
 }
 
 std::string AccessToken::Hash(std::string_view token) {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                          EVP_MD_CTX_free);
     std::array<unsigned char, 32> digest{};
     unsigned int size = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), token.data(), token.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest.data(), &size) != 1 || size != digest.size()) {
+    if (Sha256() == nullptr ||
+        EVP_Digest(token.data(), token.size(), digest.data(), &size, Sha256(), nullptr) != 1 ||
+        size != digest.size()) {
         throw std::runtime_error("SHA-256 is unavailable");
     }
     return Hex(digest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace SorrelDesktop::Coin {
 
@@ -11,15 +12,24 @@ double RateLimiter::Tokens(const Bucket& bucket, double now) const {
     return std::min(burst, bucket.tokens + std::max(0.0, now - bucket.at) * rate);
 }
 
+RateLimiter::Stripe& RateLimiter::StripeOf(const std::string& key) {
+    return stripes[std::hash<std::string>{}(key) % Stripes];
+}
+
+const RateLimiter::Stripe& RateLimiter::StripeOf(const std::string& key) const {
+    return stripes[std::hash<std::string>{}(key) % Stripes];
+}
+
 bool RateLimiter::Take(const std::string& key, double now) {
-    std::lock_guard lock(mutex);
+    Stripe& stripe = StripeOf(key);
+    std::lock_guard lock(stripe.mutex);
     const double full = burst / rate;
-    if (now - sweptAt > full) {
-        std::erase_if(buckets,
+    if (now - stripe.sweptAt > full) {
+        std::erase_if(stripe.buckets,
                       [&](const auto& entry) { return Tokens(entry.second, now) >= burst; });
-        sweptAt = now;
+        stripe.sweptAt = now;
     }
-    const auto found = buckets.try_emplace(key, Bucket{burst, now}).first;
+    const auto found = stripe.buckets.try_emplace(key, Bucket{burst, now}).first;
     Bucket& bucket = found->second;
     bucket.tokens = Tokens(bucket, now);
     bucket.at = now;
@@ -31,9 +41,10 @@ bool RateLimiter::Take(const std::string& key, double now) {
 }
 
 double RateLimiter::Wait(const std::string& key, double now) const {
-    std::lock_guard lock(mutex);
-    const auto found = buckets.find(key);
-    if (found == buckets.end()) {
+    const Stripe& stripe = StripeOf(key);
+    std::lock_guard lock(stripe.mutex);
+    const auto found = stripe.buckets.find(key);
+    if (found == stripe.buckets.end()) {
         return 0;
     }
     const double tokens = Tokens(found->second, now);

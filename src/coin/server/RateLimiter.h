@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -25,13 +26,22 @@ class RateLimiter {
         double at = 0;
     };
 
+    // Keys spread over stripes, each with its own lock: every request asks,
+    // and one lock for all of them was a queue.
+    struct Stripe {
+        mutable std::mutex mutex;
+        std::unordered_map<std::string, Bucket> buckets;
+        double sweptAt = 0;
+    };
+    static constexpr std::size_t Stripes = 16;
+
     double Tokens(const Bucket& bucket, double now) const;
+    Stripe& StripeOf(const std::string& key);
+    const Stripe& StripeOf(const std::string& key) const;
 
     double rate;
     double burst;
-    mutable std::mutex mutex;
-    std::unordered_map<std::string, Bucket> buckets;
-    double sweptAt = 0;
+    std::array<Stripe, Stripes> stripes;
 };
 
 }  // namespace SorrelDesktop::Coin
