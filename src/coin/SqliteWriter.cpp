@@ -12,6 +12,7 @@ SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit)
       release(db, "RELEASE task"),
       undo(db, "ROLLBACK TO task") {
     if (groupCommit) {
+        completer = std::thread([this] { Complete(); });
         writer = std::thread([this] { Loop(); });
     }
 }
@@ -24,6 +25,14 @@ SqliteWriter::~SqliteWriter() {
     wake.notify_all();
     if (writer.joinable()) {
         writer.join();
+    }
+    {
+        std::lock_guard lock(completeMutex);
+        completeStopping = true;
+    }
+    completeWake.notify_all();
+    if (completer.joinable()) {
+        completer.join();
     }
 }
 
@@ -58,12 +67,22 @@ void SqliteWriter::Post(std::function<void()> work, std::function<void()> commit
         Run(work, committed);
         return;
     }
-    Submit(std::move(work), std::move(committed),
-           [failed = std::move(failed)](const std::exception_ptr& error) {
-               if (error && failed) {
-                   failed();
-               }
-           });
+    auto task = std::make_unique<Task>();
+    task->posted = true;
+    task->ownWork = std::move(work);
+    task->ownCommitted = std::move(committed);
+    // On the writer's thread, before anything later commits: a write that
+    // failed is forgotten before the next batch reads.
+    task->finished = [failed = std::move(failed)](const std::exception_ptr& error) {
+        if (error && failed) {
+            failed();
+        }
+    };
+    task->work = &task->ownWork;
+    task->committed = task->ownCommitted ? &task->ownCommitted : nullptr;
+    std::lock_guard lock(mutex);
+    waiting.push_back(task.release());
+    wake.notify_one();
 }
 
 void SqliteWriter::Submit(std::function<void()> work, std::function<void()> committed,
@@ -80,6 +99,7 @@ void SqliteWriter::Submit(std::function<void()> work, std::function<void()> comm
     }
     auto task = std::make_unique<Task>();
     task->posted = true;
+    task->handedOn = true;
     task->ownWork = std::move(work);
     task->ownCommitted = std::move(committed);
     task->finished = std::move(finished);
@@ -119,8 +139,9 @@ void SqliteWriter::Loop() {
         batch.swap(waiting);
         lock.unlock();
         const bool committed = RunBatch(batch);
+        HandOn(batch);
         for (Task*& task : batch) {
-            if (task->posted) {
+            if (task != nullptr && task->posted) {
                 if (task->finished) {
                     try {
                         task->finished(task->error);
@@ -140,6 +161,46 @@ void SqliteWriter::Loop() {
             if (task != nullptr) {
                 task->done.release();
             }
+        }
+        batch.clear();
+        lock.lock();
+    }
+}
+
+void SqliteWriter::HandOn(std::vector<Task*>& tasks) {
+    bool any = false;
+    {
+        std::lock_guard lock(completeMutex);
+        for (Task*& task : tasks) {
+            if (task->handedOn) {
+                completing.push_back(task);
+                task = nullptr;
+                any = true;
+            }
+        }
+    }
+    if (any) {
+        completeWake.notify_one();
+    }
+}
+
+void SqliteWriter::Complete() {
+    std::vector<Task*> batch;
+    std::unique_lock lock(completeMutex);
+    for (;;) {
+        completeWake.wait(lock, [this] { return completeStopping || !completing.empty(); });
+        if (completing.empty()) {
+            return;
+        }
+        batch.swap(completing);
+        lock.unlock();
+        for (Task* task : batch) {
+            try {
+                task->finished(task->error);
+            } catch (...) {
+                // Whoever waits must not stop the others' replies.
+            }
+            delete task;
         }
         batch.clear();
         lock.lock();

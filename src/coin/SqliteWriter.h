@@ -41,8 +41,9 @@ class SqliteWriter {
               std::function<void()> failed = {});
 
     // Like Post, and `finished` runs once the work is on disk, or with what
-    // undid it: with group commit on the writer's thread, so that nobody
-    // waits meanwhile; without, on the caller's before Submit returns.
+    // undid it: with group commit on a thread that runs them batch after
+    // batch while the writer goes on with the next, so that nobody waits
+    // meanwhile; without, on the caller's before Submit returns.
     using Finished = std::function<void(std::exception_ptr)>;
     void Submit(std::function<void()> work, std::function<void()> committed, Finished finished);
 
@@ -60,9 +61,14 @@ class SqliteWriter {
         std::function<void()> ownWork;
         std::function<void()> ownCommitted;
         Finished finished;
+        // Its `finished` runs on the completing thread, not the writer's.
+        bool handedOn = false;
     };
 
     void Loop();
+    // Runs the `finished` of handed-on tasks, in the order of their batches.
+    void Complete();
+    void HandOn(std::vector<Task*>& tasks);
     // True when the transaction was committed.
     bool RunBatch(const std::vector<Task*>& batch);
     bool RunAlone(Task& task);
@@ -79,7 +85,14 @@ class SqliteWriter {
     std::vector<Task*> waiting;
     bool stopping = false;
     std::uint64_t commits = 0;
+
+    std::mutex completeMutex;
+    std::condition_variable completeWake;
+    std::vector<Task*> completing;
+    bool completeStopping = false;
+
     std::thread writer;
+    std::thread completer;
 };
 
 }  // namespace SorrelDesktop::Coin

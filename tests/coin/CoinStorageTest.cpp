@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <random>
 #include <string>
@@ -159,6 +160,28 @@ TEST_F(SqliteCoinStoreTest, ASettlementAskedTwiceWithoutWaitingSettlesOnceAndFin
     EXPECT_TRUE(outcomes[3].error);
     SqliteCoinStore reopened(File(), 0);
     EXPECT_EQ(reopened.FindAccount("alice")->coins, 1040);
+}
+
+TEST_F(SqliteCoinStoreTest, AReplyStillGoingOutHoldsUpNoLaterWrite) {
+    SqliteCoinStore store(File(), 0, true);
+    store.CreateAccount("alice", 1000, 0, 0);
+    store.BeginRound("first", "computer", 0);
+    store.BeginRound("second", "computer", 0);
+    std::promise<void> secondSettled;
+    std::shared_future<void> secondDone = secondSettled.get_future().share();
+    std::promise<bool> firstSawSecond;
+    std::future<bool> sawSecond = firstSawSecond.get_future();
+    store.SettleLater(
+        "first", {{"alice", 40}}, std::nullopt, 0, [&](const CoinStore::Settlement& outcome) {
+            // A reply slow to go out: it waits for a settlement asked after it.
+            const bool waited =
+                secondDone.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            firstSawSecond.set_value(outcome.settled && waited);
+        });
+    EXPECT_TRUE(store.Settle("second", {{"alice", 5}}, std::nullopt, 0));
+    secondSettled.set_value();
+    EXPECT_TRUE(sawSecond.get());
+    EXPECT_EQ(store.FindAccount("alice")->coins, 1045);
 }
 
 TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {
