@@ -45,7 +45,7 @@ void MemoryTables::Run(Slot& slot, const Work& work) {
     Publish(slot);
 }
 
-void MemoryTables::At(int id, const Work& work) {
+void MemoryTables::At(int id, const Work& work, bool /*durable*/) {
     Slot& slot = *slots.at(static_cast<std::size_t>(id - 1));
     std::lock_guard lock(slot.mutex);
     Run(slot, work);

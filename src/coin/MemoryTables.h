@@ -19,7 +19,7 @@ class MemoryTables final : public OnlineTables {
     explicit MemoryTables(std::vector<OnlineTable> fresh);
 
     int Count() const override;
-    void At(int id, const Work& work) override;
+    void At(int id, const Work& work, bool durable) override;
     void Due(double now, const Work& work) override;
     bool DueOnEveryRequest() const override { return true; }
     std::optional<Place> Find(const std::string& account) override;

@@ -71,15 +71,18 @@ std::string OnlineLobby::Sit(const CoinRequest& request, const std::string& acco
                              const std::string& nickname, double now) {
     if (const std::optional<OnlineTables::Place> place = tables->Find(account)) {
         std::string refused;
-        tables->At(place->table, [&](OnlineTable& table, Seating& seating) {
-            const OnlineTable::Seat& seat = table.SeatAt(place->seat);
-            if (seat.occupied && seat.account == account) {
-                refused = "你已在第" + std::to_string(table.Id()) + "桌就座，请先离席。";
-            } else {
-                refused.clear();
-                seating.Freed(account);
-            }
-        });
+        tables->At(
+            place->table,
+            [&](OnlineTable& table, Seating& seating) {
+                const OnlineTable::Seat& seat = table.SeatAt(place->seat);
+                if (seat.occupied && seat.account == account) {
+                    refused = "你已在第" + std::to_string(table.Id()) + "桌就座，请先离席。";
+                } else {
+                    refused.clear();
+                    seating.Freed(account);
+                }
+            },
+            true);
         if (!refused.empty()) {
             return Failure(request, account, nickname, refused, false);
         }
@@ -88,16 +91,19 @@ std::string OnlineLobby::Sit(const CoinRequest& request, const std::string& acco
         return Failure(request, account, nickname, "没有这张牌桌。", false);
     }
     std::string reply;
-    tables->At(request.tableId, [&](OnlineTable& table, Seating& seating) {
-        Advance(table, seating, now);
-        const int seat = table.Sit(account, nickname, now);
-        if (seat < 0) {
-            reply = Failure(request, account, nickname, "这张牌桌已满。", false);
-            return;
-        }
-        seating.Took(account, seat);
-        reply = Reply(request, account, nickname, now, &table, seat);
-    });
+    tables->At(
+        request.tableId,
+        [&](OnlineTable& table, Seating& seating) {
+            Advance(table, seating, now);
+            const int seat = table.Sit(account, nickname, now);
+            if (seat < 0) {
+                reply = Failure(request, account, nickname, "这张牌桌已满。", false);
+                return;
+            }
+            seating.Took(account, seat);
+            reply = Reply(request, account, nickname, now, &table, seat);
+        },
+        true);
     return reply;
 }
 
@@ -105,18 +111,21 @@ std::string OnlineLobby::Seated(const CoinRequest& request, const std::string& a
                                 const std::string& nickname, double now,
                                 const OnlineTables::Place& place) {
     std::string reply;
-    tables->At(place.table, [&](OnlineTable& table, Seating& seating) {
-        Advance(table, seating, now);
-        const OnlineTable::Seat& seat = table.SeatAt(place.seat);
-        if (!seat.occupied || seat.account != account) {
-            seating.Freed(account);
-            reply = Unseated(request)
-                        ? Reply(request, account, nickname, now, nullptr, 0, &table)
-                        : Failure(request, account, nickname, "你已不在牌桌上。", false);
-            return;
-        }
-        reply = Take(request, account, nickname, now, table, seating, place.seat);
-    });
+    tables->At(
+        place.table,
+        [&](OnlineTable& table, Seating& seating) {
+            Advance(table, seating, now);
+            const OnlineTable::Seat& seat = table.SeatAt(place.seat);
+            if (!seat.occupied || seat.account != account) {
+                seating.Freed(account);
+                reply = Unseated(request)
+                            ? Reply(request, account, nickname, now, nullptr, 0, &table)
+                            : Failure(request, account, nickname, "你已不在牌桌上。", false);
+                return;
+            }
+            reply = Take(request, account, nickname, now, table, seating, place.seat);
+        },
+        !Unseated(request));
     return reply;
 }
 

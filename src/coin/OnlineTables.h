@@ -35,8 +35,11 @@ class OnlineTables {
 
     // Tables are numbered 1 to Count().
     virtual int Count() const = 0;
-    // Runs work at table `id`, keeping what it changed. Raises CoinStoreError.
-    virtual void At(int id, const Work& work) = 0;
+    // Runs work at table `id`, keeping what it changed. Not `durable`: what
+    // it changed may be lost if the store itself fails just after (a player
+    // heard from, turns the table takes again alike), though a settlement it
+    // made never is. Raises CoinStoreError.
+    virtual void At(int id, const Work& work, bool durable) = 0;
     // Runs work at each table with work due by `now` that no one else holds.
     virtual void Due(double now, const Work& work) = 0;
     // Whether every request should first do the due work of all tables

@@ -68,9 +68,12 @@ TEST_F(PgCoinStoreTest, TheOnlineTablesAreMadeOnceAndKeptForEveryServer) {
     fresh.emplace_back(1, accounts, 30);
     fresh.emplace_back(2, accounts, 60);
     PgTables first(database->Open(), fresh, accounts);
-    first.At(2, [](OnlineTable& table, OnlineTables::Seating& seating) {
-        seating.Took("old", table.Sit("old", "老玩家", 5));
-    });
+    first.At(
+        2,
+        [](OnlineTable& table, OnlineTables::Seating& seating) {
+            seating.Took("old", table.Sit("old", "老玩家", 5));
+        },
+        true);
     // A second server starting with fresh tables finds the kept ones.
     PgTables second(database->Open(), fresh, accounts);
     ASSERT_TRUE(second.Find("old"));
@@ -79,12 +82,15 @@ TEST_F(PgCoinStoreTest, TheOnlineTablesAreMadeOnceAndKeptForEveryServer) {
     EXPECT_NE(listing.find(R"("id":2,"revision":2,"count":1)"), std::string::npos) << listing;
     EXPECT_NE(listing.find(R"("nickname":"老玩家")"), std::string::npos) << listing;
     // The same account cannot take a second seat, at any server.
-    EXPECT_THROW(second.At(1,
-                           [](OnlineTable& table, OnlineTables::Seating& seating) {
-                               seating.Took("old", table.Sit("old", "老玩家", 6));
-                           }),
+    EXPECT_THROW(second.At(
+                     1,
+                     [](OnlineTable& table, OnlineTables::Seating& seating) {
+                         seating.Took("old", table.Sit("old", "老玩家", 6));
+                     },
+                     true),
                  CoinStoreError);
-    second.At(1, [](OnlineTable& table, OnlineTables::Seating&) { EXPECT_EQ(table.Count(), 0); });
+    second.At(
+        1, [](OnlineTable& table, OnlineTables::Seating&) { EXPECT_EQ(table.Count(), 0); }, true);
 }
 
 TEST_F(PgCoinStoreTest, ANewerSchemaIsRefused) {

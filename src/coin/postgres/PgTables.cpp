@@ -66,47 +66,52 @@ int PgTables::Count() const {
     return count;
 }
 
-bool PgTables::Hold(int id, const std::optional<double>& dueBy, const Work& work) {
+bool PgTables::Hold(int id, const std::optional<double>& dueBy, const Work& work, bool durable) {
     bool held = false;
-    database->Transact(Isolation::Serializable, Durability::Synchronous, [&](PgConnection& db) {
-        held = false;
-        const std::string key = std::to_string(id);
-        const PgRows rows =
-            dueBy ? db.Run(
-                        "SELECT state FROM online_tables WHERE id = $1::integer "
-                        "AND due <= $2::float8 FOR UPDATE SKIP LOCKED",
-                        {key, Time(*dueBy)})
-                  : db.Run("SELECT state FROM online_tables WHERE id = $1::integer FOR UPDATE",
-                           {key});
-        if (rows.Count() == 0) {
-            if (!dueBy) {
-                throw CoinStoreError("online tables: table " + key + " is missing");
+    // Every row it writes it has locked first, and the settlement's rows are
+    // locked by their updates: a snapshot is enough, and serialisable would
+    // only add conflicts between tables whose rows share an index page.
+    database->Transact(
+        Isolation::RepeatableRead, durable ? Durability::Synchronous : Durability::AsNeeded,
+        [&](PgConnection& db) {
+            held = false;
+            const std::string key = std::to_string(id);
+            const PgRows rows =
+                dueBy ? db.Run(
+                            "SELECT state FROM online_tables WHERE id = $1::integer "
+                            "AND due <= $2::float8 FOR UPDATE SKIP LOCKED",
+                            {key, Time(*dueBy)})
+                      : db.Run("SELECT state FROM online_tables WHERE id = $1::integer FOR UPDATE",
+                               {key});
+            if (rows.Count() == 0) {
+                if (!dueBy) {
+                    throw CoinStoreError("online tables: table " + key + " is missing");
+                }
+                return;
             }
-            return;
-        }
-        const std::string before = rows.Text(0, 0);
-        OnlineTable table = OnlineTable::FromText(before, accounts);
-        RowSeating seating(db, id);
-        work(table, seating);
-        const std::string after = table.Text();
-        if (after != before) {
-            db.Run(
-                "UPDATE online_tables SET state = $2, listing = $3, due = $4::float8 "
-                "WHERE id = $1::integer",
-                {key, after, table.Listing(), Time(table.DueAt())});
-        }
-        held = true;
-    });
+            const std::string before = rows.Text(0, 0);
+            OnlineTable table = OnlineTable::FromText(before, accounts);
+            RowSeating seating(db, id);
+            work(table, seating);
+            const std::string after = table.Text();
+            if (after != before) {
+                db.Run(
+                    "UPDATE online_tables SET state = $2, listing = $3, due = $4::float8 "
+                    "WHERE id = $1::integer",
+                    {key, after, table.Listing(), Time(table.DueAt())});
+            }
+            held = true;
+        });
     return held;
 }
 
-void PgTables::At(int id, const Work& work) {
+void PgTables::At(int id, const Work& work, bool durable) {
     if (id < 1 || id > count) {
         throw CoinStoreError("online tables: no table " + std::to_string(id));
     }
     Refresh();
     std::lock_guard turn(turns[static_cast<std::size_t>(id - 1)]);
-    Hold(id, std::nullopt, work);
+    Hold(id, std::nullopt, work, durable);
 }
 
 void PgTables::Due(double now, const Work& work) {
@@ -127,7 +132,7 @@ void PgTables::Due(double now, const Work& work) {
             continue;
         }
         try {
-            Hold(id, now, work);
+            Hold(id, now, work, true);
         } catch (const CoinStoreError&) {
             // Left for the next tick, here or at another server.
         }

@@ -14,7 +14,7 @@ namespace SorrelDesktop::Coin {
 // The online tables as rows of the database several servers share: each
 // table whole as text, what the lobby lists of it and when it next has work;
 // who sits where in rows whose account is unique. Work at a table is one
-// serialisable transaction under the table's row lock (load, work, write;
+// repeatable-read transaction under the table's row lock (load, work, write;
 // a settlement it makes joins it), run again on a conflict. Due work is
 // claimed with SKIP LOCKED, so one server takes it. The list of all tables
 // is read again when older than a fraction of a second; nothing else is
@@ -28,7 +28,7 @@ class PgTables final : public OnlineTables {
              CoinAccounts& accounts);
 
     int Count() const override;
-    void At(int id, const Work& work) override;
+    void At(int id, const Work& work, bool durable) override;
     void Due(double now, const Work& work) override;
     bool DueOnEveryRequest() const override { return false; }
     std::optional<Place> Find(const std::string& account) override;
@@ -40,7 +40,7 @@ class PgTables final : public OnlineTables {
     // With this server's turn at the table: runs work under its row lock, if
     // the row is free and due by `dueBy` (or at once, without one). Whether
     // the work ran.
-    bool Hold(int id, const std::optional<double>& dueBy, const Work& work);
+    bool Hold(int id, const std::optional<double>& dueBy, const Work& work, bool durable);
     // Reads the list again when it is older than ListedFor.
     void Refresh();
 
