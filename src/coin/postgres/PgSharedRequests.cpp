@@ -9,6 +9,27 @@ constexpr const char* LockSql =
     "FROM kept_replies k LEFT JOIN computer_rounds r ON r.account = k.account "
     "WHERE k.account = $1 AND k.family = $2 FOR UPDATE OF k";
 
+// $1 account, $2 family, $3 to $6 the reply; then the round.
+#define SORREL_UPDATE_REPLY                                                                \
+    "UPDATE kept_replies SET request_id = $3, request = $4, reply = $5, utc = $6::bigint " \
+    "WHERE account = $1 AND family = $2"
+#define SORREL_KEEP_ROUND(id, state)                                                  \
+    "INSERT INTO computer_rounds(account, round_id, state) VALUES($1, " id ", " state \
+    ") ON CONFLICT(account) DO UPDATE SET round_id = excluded.round_id, state = excluded.state"
+#define SORREL_DELETE_ROUND "DELETE FROM computer_rounds WHERE account = $1"
+
+constexpr const char* UpdateReplySql = SORREL_UPDATE_REPLY;
+constexpr const char* KeepRoundSql = SORREL_KEEP_ROUND("$2", "$3");
+constexpr const char* DeleteRoundSql = SORREL_DELETE_ROUND;
+constexpr const char* KeepRoundAndReplySql =
+    "WITH kept AS (" SORREL_KEEP_ROUND("$7", "$8") ") " SORREL_UPDATE_REPLY;
+constexpr const char* DeleteRoundAndUpdateReplySql =
+    "WITH gone AS (" SORREL_DELETE_ROUND ") " SORREL_UPDATE_REPLY;
+
+#undef SORREL_UPDATE_REPLY
+#undef SORREL_KEEP_ROUND
+#undef SORREL_DELETE_ROUND
+
 using KeptReply = SharedRequests::KeptReply;
 using SavedRound = SharedRequests::SavedRound;
 
@@ -30,32 +51,42 @@ class PgRequest final : public SharedRequests::Request {
     }
 
     std::optional<KeptReply> LastReply() override { return last; }
-
     void KeepReply(const KeptReply& reply) override {
-        db.Run(
-            "UPDATE kept_replies SET request_id = $3, request = $4, reply = $5, utc = $6::bigint "
-            "WHERE account = $1 AND family = $2",
-            {account, family, reply.requestId, reply.request, reply.reply,
-             std::to_string(reply.utc)});
         last = reply;
+        replyChanged = true;
     }
 
     std::optional<SavedRound> Round() override { return round; }
-
     void KeepRound(const SavedRound& saved) override {
-        db.Run(
-            "INSERT INTO computer_rounds(account, round_id, state) VALUES($1, $2, $3) "
-            "ON CONFLICT(account) DO UPDATE SET round_id = excluded.round_id, "
-            "state = excluded.state",
-            {account, saved.id, saved.state});
         round = saved;
+        roundChanged = true;
     }
-
     void ForgetRound(const std::string& roundId) override {
         if (round && round->id == roundId) {
-            db.Run("DELETE FROM computer_rounds WHERE account = $1 AND round_id = $2",
-                   {account, roundId});
             round.reset();
+            roundChanged = true;
+        }
+    }
+
+    // Writes what changed, in one statement: one round trip less for every
+    // move, which writes both.
+    void Flush() {
+        if (replyChanged) {
+            std::vector<std::string> parameters{account,         family,
+                                                last->requestId, last->request,
+                                                last->reply,     std::to_string(last->utc)};
+            const char* sql = UpdateReplySql;
+            if (roundChanged && round) {
+                parameters.insert(parameters.end(), {round->id, round->state});
+                sql = KeepRoundAndReplySql;
+            } else if (roundChanged) {
+                sql = DeleteRoundAndUpdateReplySql;
+            }
+            db.Run(sql, parameters);
+        } else if (roundChanged && round) {
+            db.Run(KeepRoundSql, {account, round->id, round->state});
+        } else if (roundChanged) {
+            db.Run(DeleteRoundSql, {account});
         }
     }
 
@@ -80,6 +111,8 @@ class PgRequest final : public SharedRequests::Request {
     std::string family;
     std::optional<KeptReply> last;
     std::optional<SavedRound> round;
+    bool replyChanged = false;
+    bool roundChanged = false;
 };
 
 }  // namespace
@@ -98,6 +131,7 @@ void PgSharedRequests::Run(const std::string& account, const std::string& family
                        [&](PgConnection& db) {
                            PgRequest request(db, account, family);
                            work(request);
+                           request.Flush();
                        });
 }
 
