@@ -39,7 +39,7 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
         answer(Failure(request, nickname, balance, message, false));
     };
 
-    const std::optional<Round> live = kept.Find(account);
+    std::optional<Round> live = kept.Find(account);
     if (!live || live->id != request.roundId) {
         // The request may have settled a round before a restart.
         if (auto receipt = accounts.FindReceipt(account, request.requestId)) {
@@ -67,8 +67,8 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
         return;
     }
 
-    // Work on a copy: the round changes only once the reply can be given.
-    Round working = *live;
+    // Find gave a copy: the kept round changes only once the reply can be given.
+    Round working = std::move(*live);
     RoundEvent event;
     if (request.kind == "computer") {
         if (working.game.turn == 0) {
