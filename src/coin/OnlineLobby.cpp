@@ -35,7 +35,13 @@ OnlineLobby::OnlineLobby(int tableCount, CoinAccounts& coinAccounts,
 }
 
 void OnlineLobby::Tick(double now) {
-    tables->Due(now, [now](OnlineTable& table, Seating& seating) { Advance(table, seating, now); });
+    try {
+        tables->Due(now,
+                    [now](OnlineTable& table, Seating& seating) { Advance(table, seating, now); });
+    } catch (const CoinStoreError&) {
+        // The store failed (a seat's release, or the database is away): the
+        // same work is due again at the next tick.
+    }
 }
 
 void OnlineLobby::Advance(OnlineTable& table, Seating& seating, double now) {

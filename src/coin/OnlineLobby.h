@@ -32,7 +32,8 @@ class OnlineLobby {
                        const std::string& nickname, double now);
 
     // Ends previews, acts for players whose turn ran out and frees the seats
-    // of silent players, at every table not busy with a request.
+    // of silent players, at every table not busy with a request. Never
+    // raises: what the store failed to take is due again at the next tick.
     void Tick(double now);
 
   private:

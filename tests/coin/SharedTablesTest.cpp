@@ -148,5 +148,26 @@ TEST_F(SharedTablesTest, ATurnThatRunsOutIsTakenOnceWhileEveryServerTicks) {
     EXPECT_EQ(a.state->turnRemainingMs, 30'000);
 }
 
+TEST_F(SharedTablesTest, WhileTheDatabaseFailsTicksWaitAndRequestsMayBeRetried) {
+    StartRound();
+    PgConnection(database->Conninfo()).Execute("ALTER TABLE online_tables RENAME TO away");
+    now += 30;
+    for (const auto& node : nodes) {
+        EXPECT_NO_THROW(node->Tick(now));
+    }
+    const CoinReply failed = a.Poll();
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.retry);
+    EXPECT_EQ(failed.message, "金币数据保存失败，请稍后重试");
+
+    // Back: the turn that ran out meanwhile is taken once, by the next tick.
+    PgConnection(database->Conninfo()).Execute("ALTER TABLE away RENAME TO online_tables");
+    nodes[1]->Tick(now);
+    PollAll();
+    for (OnlinePlayer* p : players) {
+        EXPECT_EQ(AutomaticActs(*p), 1) << p->caller.account;
+    }
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Coin::Testing

@@ -116,6 +116,7 @@ void PgTables::At(int id, const Work& work, bool durable) {
 
 void PgTables::Due(double now, const Work& work) {
     std::vector<int> due;
+    // Raises when the database is away; the caller ticks again later.
     database->ReadApart([&](PgConnection& db) {
         due.clear();
         const PgRows rows = db.Run(
