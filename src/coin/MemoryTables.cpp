@@ -53,6 +53,9 @@ void MemoryTables::At(int id, const Work& work, bool /*durable*/) {
 
 void MemoryTables::Due(double now, const Work& work) {
     for (const auto& slot : slots) {
+        if (slot->dueAt.load(std::memory_order_relaxed) > now) {
+            continue;
+        }
         std::unique_lock lock(slot->mutex, std::try_to_lock);
         if (lock && slot->table.DueAt() <= now) {
             Run(*slot, work);
@@ -70,12 +73,14 @@ std::optional<OnlineTables::Place> MemoryTables::Find(const std::string& account
 }
 
 void MemoryTables::Publish(Slot& slot) {
+    slot.dueAt.store(slot.table.DueAt(), std::memory_order_relaxed);
     const std::int32_t revision = slot.table.Revision();
-    std::lock_guard lock(slot.listedMutex);
-    if (slot.listedRevision != revision) {
-        slot.listed = slot.table.Listing();
-        slot.listedRevision = revision;
+    if (slot.listedRevision.load(std::memory_order_relaxed) == revision) {
+        return;
     }
+    std::lock_guard lock(slot.listedMutex);
+    slot.listed = slot.table.Listing();
+    slot.listedRevision.store(revision, std::memory_order_release);
 }
 
 std::string MemoryTables::Listing(const OnlineTable* held) {
@@ -86,8 +91,7 @@ std::string MemoryTables::Listing(const OnlineTable* held) {
     // Revisions only grow, so their sum changes whenever any table does.
     std::int64_t key = 0;
     for (const auto& slot : slots) {
-        std::lock_guard lock(slot->listedMutex);
-        key += slot->listedRevision;
+        key += slot->listedRevision.load(std::memory_order_acquire);
     }
     std::lock_guard lock(listingMutex);
     if (key != listedKey) {

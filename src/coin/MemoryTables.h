@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,10 @@ class MemoryTables final : public OnlineTables {
         std::mutex mutex;
         OnlineTable table;
         std::mutex listedMutex;
-        std::int32_t listedRevision = 0;
+        // Both read without a lock: every request looks at every table, few
+        // change one. Written with the slot locked, after each piece of work.
+        std::atomic<std::int32_t> listedRevision{0};
+        std::atomic<double> dueAt{0};
         std::string listed;
     };
 
