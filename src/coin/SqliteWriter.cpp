@@ -4,6 +4,13 @@
 
 namespace SorrelDesktop::Coin {
 
+namespace {
+
+// As many log pages as SQLite lets gather before it copies them back itself.
+constexpr int CheckpointPages = 1000;
+
+}  // namespace
+
 SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit)
     : db(database),
       begin(db, "BEGIN IMMEDIATE"),
@@ -12,6 +19,8 @@ SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit)
       release(db, "RELEASE task"),
       undo(db, "ROLLBACK TO task") {
     if (groupCommit) {
+        // Replaces SQLite's own checkpoint after a commit.
+        sqlite3_wal_hook(db, &SqliteWriter::Logged, this);
         completer = std::thread([this] { Complete(); });
         writer = std::thread([this] { Loop(); });
     }
@@ -163,7 +172,27 @@ void SqliteWriter::Loop() {
             }
         }
         batch.clear();
+        Checkpoint();
         lock.lock();
+    }
+}
+
+int SqliteWriter::Logged(void* self, sqlite3* /*db*/, const char* /*name*/, int pages) {
+    static_cast<SqliteWriter*>(self)->loggedPages = pages;
+    return SQLITE_OK;
+}
+
+void SqliteWriter::Checkpoint() {
+    if (loggedPages < CheckpointPages) {
+        return;
+    }
+    // A checkpoint that fails loses nothing: the log keeps it, and the next tries again.
+    int logged = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
+            SQLITE_OK &&
+        logged == copied) {
+        loggedPages = 0;
     }
 }
 

@@ -66,6 +66,10 @@ class SqliteWriter {
     };
 
     void Loop();
+    // Copies the log back into the file once a batch's callers are answered,
+    // not inside the commit of the batch that filled it.
+    void Checkpoint();
+    static int Logged(void* self, sqlite3* db, const char* name, int pages);
     // Runs the `finished` of handed-on tasks, in the order of their batches.
     void Complete();
     void HandOn(std::vector<Task*>& tasks);
@@ -85,6 +89,8 @@ class SqliteWriter {
     std::vector<Task*> waiting;
     bool stopping = false;
     std::uint64_t commits = 0;
+    // Pages in the write-ahead log; the writer's thread alone touches it.
+    int loggedPages = 0;
 
     std::mutex completeMutex;
     std::condition_variable completeWake;

@@ -184,6 +184,36 @@ TEST_F(SqliteCoinStoreTest, AReplyStillGoingOutHoldsUpNoLaterWrite) {
     EXPECT_EQ(store.FindAccount("alice")->coins, 1045);
 }
 
+TEST_F(SqliteCoinStoreTest, TheLogIsCopiedBackIntoTheFileUnderGroupCommit) {
+    constexpr int Threads = 8;
+    constexpr int Each = 80;
+    // Ten pages of receipt a settlement: 6400 pages in all, where the log is
+    // copied back every thousand.
+    const std::string reply(40000, 'r');
+    {
+        SqliteCoinStore store(File(), 0, true);
+        store.CreateAccount("alice", 0, 0, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < Each; ++i) {
+                    const std::string round = SecureToken::NewHex();
+                    store.BeginRound(round, "computer", 0);
+                    EXPECT_TRUE(store.Settle(round, {{"alice", 1}},
+                                             CoinStore::Receipt{"alice", round, reply}, 0));
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        EXPECT_LT(std::filesystem::file_size(File() + "-wal"), 2500u * 4096u);
+        EXPECT_EQ(store.FindAccount("alice")->coins, Threads * Each);
+    }
+    SqliteCoinStore reopened(File(), 0);
+    EXPECT_EQ(reopened.FindAccount("alice")->coins, Threads * Each);
+}
+
 TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {
     { SqliteCoinStore store(File(), 0); }
     sqlite3* db = nullptr;
