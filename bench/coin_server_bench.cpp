@@ -302,6 +302,10 @@ struct Load {
     // Cores the server kept busy meanwhile.
     double serverCores = 0;
     Latencies latencies;
+    // The same requests split: those whose reply settled a round (they wait
+    // for the disk) and the others, to tell the sync from queueing behind it.
+    Latencies settling;
+    Latencies others;
     int failures = 0;
     // What the first failed request heard, so that a run with failures says why.
     std::string firstFailure;
@@ -309,6 +313,9 @@ struct Load {
 
 // One timed request of a load: empty when it went well, else what went wrong.
 using Step = std::function<std::string(int, Connection&)>;
+
+// Set by a step whose request settled a round, read and cleared by Drive.
+thread_local bool stepSettled = false;
 
 // Each of `connections` threads calls `step` with its own connection until
 // the time is up.
@@ -331,18 +338,26 @@ Load Drive(int connections, double seconds, const Step& step,
         threads.emplace_back([&, i] {
             Connection connection(servers[static_cast<std::size_t>(i) % servers.size()]->port);
             Latencies mine;
+            Latencies mineSettling;
+            Latencies mineOthers;
             int failed = 0;
             std::string first;
             while (!stop) {
                 const auto begun = Clock::now();
                 std::string failure = step(i, connection);
-                mine.Add(std::chrono::duration<double, std::micro>(Clock::now() - begun).count());
+                const double micros =
+                    std::chrono::duration<double, std::micro>(Clock::now() - begun).count();
+                mine.Add(micros);
+                (stepSettled ? mineSettling : mineOthers).Add(micros);
+                stepSettled = false;
                 if (!failure.empty()) {
                     first = failed++ == 0 ? std::move(failure) : first;
                 }
             }
             std::lock_guard lock(merge);
             load.latencies.Merge(mine);
+            load.settling.Merge(mineSettling);
+            load.others.Merge(mineOthers);
             load.failures += failed;
             if (load.firstFailure.empty()) {
                 load.firstFailure = first;
@@ -502,7 +517,9 @@ std::string PlayRound(RoundPlayer& round, Player& player, Connection& connection
     if (status != 200) {
         return Failure(status, reply);
     }
+    const int settledBefore = round.rounds;
     if (round.Take(reply, &message)) {
+        stepSettled = round.rounds != settledBefore;
         return {};
     }
     if (message.rfind("金币不足", 0) != 0) {
@@ -539,6 +556,10 @@ void BM_ComputerRounds(benchmark::State& state) {
                               },
                               {server.get()});
         Report(state, onServer, onAnchor);
+        state.counters["server_settling_p50_us"] = onServer.settling.Quantile(0.5);
+        state.counters["server_settling_p99_us"] = onServer.settling.Quantile(0.99);
+        state.counters["server_others_p50_us"] = onServer.others.Quantile(0.5);
+        state.counters["server_others_p99_us"] = onServer.others.Quantile(0.99);
         int settled = 0;
         for (const RoundPlayer& round : rounds) {
             settled += round.rounds;
