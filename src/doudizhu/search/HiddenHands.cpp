@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "doudizhu/search/Draw.h"
+#include "doudizhu/search/SimplePlayer.h"
 
 namespace SorrelDesktop {
 
@@ -11,6 +12,11 @@ namespace {
 
 // Draws tried for a deal that fits every pass before the best one is taken.
 constexpr int Tries = 48;
+// Deals that fit, weighed by how well they explain the plays seen.
+constexpr int Pool = 256;
+// A play the simple rule player would not have made still counts this much: the
+// other seat may play otherwise.
+constexpr double Unexplained = 0.05;
 
 // The reading the round gives a play: the lowest type among those that beat.
 std::optional<DoudizhuGame::Move> readingOf(const DoudizhuGame::Cards& cards,
@@ -26,7 +32,7 @@ std::optional<DoudizhuGame::Move> readingOf(const DoudizhuGame::Cards& cards,
 
 }  // namespace
 
-HiddenHands::HiddenHands(const SeatView& view) {
+HiddenHands::HiddenHands(const SeatView& view, std::uint64_t seed) : landlord(view.landlord) {
     fixed[view.seat] = view.hand;
     others = {(view.seat + 1) % 3, (view.seat + 2) % 3};
     Cards unseen = view.Unseen();
@@ -64,17 +70,66 @@ HiddenHands::HiddenHands(const SeatView& view) {
                 }
             }
         }
+        if (turn.seat != view.seat) {
+            seen.push_back({turn.seat, target, targetPlayer, turn.cards});
+        }
         target = readingOf(turn.cards, target);
         if (!target) {
             refusals.clear();  // a history the round could not have played
+            seen.clear();
             return;
         }
         targetPlayer = turn.seat;
         inRow = 0;
     }
+    if (seen.empty()) {
+        return;
+    }
+    std::array<Cards, 3> later{};
+    for (auto play = seen.rbegin(); play != seen.rend(); ++play) {
+        Cards& from = later[static_cast<std::size_t>(play->seat)];
+        for (int r = 0; r < 15; ++r) {
+            from[r] += play->cards[r];
+        }
+        play->playedFrom = from;
+    }
+    // Weighing a deal costs more than drawing it: a pool is weighed once, and each
+    // draw takes one of its deals in proportion to its weight.
+    const std::uint64_t poolSeed = Stream(seed, ~std::uint64_t{0})();  // apart from the playouts'
+    double total = 0;
+    for (int k = 0; k < Pool; ++k) {
+        std::mt19937_64 random = Stream(poolSeed, static_cast<std::uint64_t>(k));
+        pool.push_back(DrawFitting(random));
+        total += Likelihood(pool.back());
+        cumulative.push_back(total);
+    }
 }
 
 std::array<HiddenHands::Cards, 3> HiddenHands::Draw(std::mt19937_64& random) const {
+    if (pool.empty()) {
+        return DrawFitting(random);
+    }
+    // 53 random bits, as every standard library draws them alike
+    const double pick = cumulative.back() * static_cast<double>(random() >> 11) * 0x1.0p-53;
+    const auto at = std::upper_bound(cumulative.begin(), cumulative.end(), pick);
+    return pool[static_cast<std::size_t>(
+        std::min<std::ptrdiff_t>(at - cumulative.begin(), std::ssize(pool) - 1))];
+}
+
+double HiddenHands::Likelihood(const std::array<Cards, 3>& hands) const {
+    double weight = 1;
+    for (const Seen& play : seen) {
+        Cards then = hands[static_cast<std::size_t>(play.seat)];
+        for (int r = 0; r < 15; ++r) {
+            then[r] += play.playedFrom[r];
+        }
+        weight *= Unexplained + SimplePlayer::Chance(then, play.target, play.targetPlayer,
+                                                     play.seat, landlord, play.cards);
+    }
+    return weight;
+}
+
+std::array<HiddenHands::Cards, 3> HiddenHands::DrawFitting(std::mt19937_64& random) const {
     std::array<Cards, 3> best = DrawAny(random);
     int fewest = Contradicted(best);
     for (int tried = 1; tried < Tries && fewest > 0; ++tried) {

@@ -235,8 +235,8 @@ SearchPlayer::Cards SearchPlayer::Play(const SeatView& view) {
 
     // Successive halving: every choice is played out on the same drawn deals, and
     // after each round the worse half drops out.
-    const HiddenHands hidden(view);
     const std::uint64_t seed = decisionSeed(settings.seed, view);
+    const HiddenHands hidden(view, seed);
     std::vector<Outcome> outcomes(choices.size());
     std::vector<std::size_t> alive(choices.size());
     std::iota(alive.begin(), alive.end(), 0);
@@ -361,7 +361,7 @@ int SearchPlayer::Double(const SeatView& view) {
     if (!view.Consistent()) {
         return 0;
     }
-    const HiddenHands hidden(view);
+    const HiddenHands hidden(view, decisionSeed(settings.seed, view));
     // A double raises the stake of both sides alike: worth it when this side is ahead.
     const bool worth = SideWinsMostly(view, [&](std::mt19937_64& random) {
         PlayState state = resume(view, hidden.Draw(random));

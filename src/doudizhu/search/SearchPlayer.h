@@ -21,10 +21,10 @@ struct SearchSettings {
 };
 
 // A computer seat that looks ahead: it draws the hidden hands many times among
-// the deals that fit what its seat knows, plays each deal out with the documented
-// strategy at every seat (now and then taking another of its best moves, and
-// for some opponents the simple rule player), and picks the choice that wins
-// most often.
+// the deals that fit what its seat knows (favouring those that explain the other
+// seats' plays), plays each deal out with the documented strategy at every seat
+// (now and then taking another of its best moves, and for some opponents the
+// simple rule player), and picks the choice that wins most often.
 class SearchPlayer {
   public:
     using Cards = DoudizhuGame::Cards;

@@ -89,6 +89,29 @@ SimplePlayer::Cards SimplePlayer::Choose(const Cards& hand, const std::optional<
     return choice < legal.size() ? legal[choice].cards : Cards{};
 }
 
+double SimplePlayer::Chance(const Cards& hand, const std::optional<Move>& target, int targetPlayer,
+                            int seat, int landlord, const Cards& cards) {
+    const bool pass = DoudizhuGame::count(cards) == 0;
+    if (!target) {
+        std::mt19937_64 unused;  // a lead draws nothing at random
+        return !pass && Choose(hand, target, targetPlayer, seat, landlord, unused) == cards ? 1 : 0;
+    }
+    if (targetPlayer != landlord && seat != landlord) {
+        return pass ? 1 : 0;
+    }
+    const auto legal = DoudizhuGame::legalMoves(hand, target);
+    const Move* best = nullptr;
+    for (const Move& move : legal) {
+        if (move.type == target->type && (!best || lower(move, *best))) {
+            best = &move;
+        }
+    }
+    if (best) {
+        return best->cards == cards ? 1 : 0;
+    }
+    return 1.0 / static_cast<double>(legal.size() + 1);
+}
+
 std::vector<SimplePlayer::Cards> SimplePlayer::Split(const Cards& hand) {
     Cards rest = hand;
     std::vector<Cards> groups;

@@ -21,6 +21,11 @@ struct SimplePlayer {
     static Cards Choose(const Cards& hand, const std::optional<Move>& target, int targetPlayer,
                         int seat, int landlord, std::mt19937_64& random);
 
+    // How likely the player is to choose cards (none: the pass) with this hand:
+    // 1 or 0 where it has one choice, an even share where it picks at random.
+    static double Chance(const Cards& hand, const std::optional<Move>& target, int targetPlayer,
+                         int seat, int landlord, const Cards& cards);
+
     // The greedy split: the rocket, bombs, triple runs, straights, pair runs,
     // triples, pairs and singles, longest and lowest first; each triple body
     // then takes the lowest spare singles, else the lowest spare pairs, as wings.

@@ -76,7 +76,7 @@ TEST(SeatViewTest, ViewsThatFitNoDealAreNotConsistent) {
 TEST(HiddenHandsTest, DrawsOnlyDealsThatFitWhatTheSeatKnows) {
     Midgame game;
     const SeatView view = SeatView::Of(game.state, game.bottom);
-    const HiddenHands hidden(view);
+    const HiddenHands hidden(view, 7);
     const Counts unseen = view.Unseen();
     std::set<Counts> landlordHands;
     for (std::uint64_t seed = 0; seed < 300; ++seed) {
@@ -95,6 +95,53 @@ TEST(HiddenHandsTest, DrawsOnlyDealsThatFitWhatTheSeatKnows) {
         landlordHands.insert(hands[0]);
     }
     EXPECT_GT(landlordHands.size(), 250u) << "the draws should differ";
+}
+
+// Seat 2 holds three of the queens and kings. The landlord led a J, and farmer 1
+// answered with an A, as the simple rule player does only without a Q or a K.
+SeatView afterAnAce() {
+    SeatView view;
+    view.seat = 2;
+    view.landlord = 0;
+    view.hand = Cards("QQQ KKK 3 4 5 6 7 8 9 10 10 2 x");
+    view.played[0] = Cards("J");
+    view.played[1] = Cards("A");
+    view.counts = {19, 16, 17};
+    view.target = DoudizhuGame::Move(Cards("A"), DoudizhuGame::SINGLE, 11, 1);
+    view.targetPlayer = 1;
+    view.history = {{0, Cards("J")}, {1, Cards("A")}};
+    return view;
+}
+
+// Share of 400 draws in which seat 1 holds neither the Q nor the K left, each
+// draw checked to fit the view.
+double shareWithoutQueenOrKing(const SeatView& view) {
+    const HiddenHands hidden(view, 7);
+    const Counts unseen = view.Unseen();
+    int without = 0;
+    for (std::uint64_t seed = 0; seed < 400; ++seed) {
+        std::mt19937_64 random(seed);
+        const auto hands = hidden.Draw(random);
+        EXPECT_EQ(hands[2], view.hand);
+        for (int seat = 0; seat < 3; ++seat) {
+            EXPECT_EQ(DoudizhuGame::count(hands[seat]), view.counts[seat]) << seat;
+        }
+        for (int r = 0; r < 15; ++r) {
+            EXPECT_EQ(hands[0][r] + hands[1][r], unseen[r]) << r;
+        }
+        without += hands[1][9] + hands[1][10] == 0 ? 1 : 0;
+    }
+    return without / 400.0;
+}
+
+TEST(HiddenHandsTest, FavoursDealsThatExplainThePlaysSeen) {
+    const SeatView view = afterAnAce();
+    ASSERT_TRUE(view.Consistent());
+    SeatView unknown = view;
+    unknown.history.clear();
+    // By chance seat 1 holds neither in about 29% of the deals.
+    EXPECT_LT(shareWithoutQueenOrKing(unknown), 0.4);
+    EXPECT_GT(shareWithoutQueenOrKing(view), 0.7);
 }
 
 }  // namespace

@@ -60,5 +60,33 @@ TEST(SimplePlayerTest, LeadsTheGroupOfItsLowestCardAndAnswersWithTheLowestOfTheT
     EXPECT_EQ(chosen, (std::set<Counts>{Cards("3333"), Counts{}}));
 }
 
+TEST(SimplePlayerTest, SaysHowLikelyItIsToChooseEachPlay) {
+    const Move pairOfFives(Cards("55"), DoudizhuGame::PAIR, 2, 1);
+    struct Case {
+        const char* hand;
+        std::optional<Move> target;
+        int seat;
+        const char* cards;
+        double chance;
+    };
+    const Case cases[] = {
+        {"333 9 K 44", std::nullopt, 0, "333 9", 1},  // its lowest card's group
+        {"333 9 K 44", std::nullopt, 0, "44", 0},
+        {"66 99 KK 3", pairOfFives, 0, "66", 1},  // the lowest pair that beats
+        {"66 99 KK 3", pairOfFives, 0, "99", 0},
+        {"66 99 KK 3", pairOfFives, 0, "", 0},
+        {"66 99 KK 3", pairOfFives, 2, "", 1},  // the partner's play stands
+        {"66 99 KK 3", pairOfFives, 2, "66", 0},
+        {"3333 4", pairOfFives, 0, "3333", 0.5},  // nothing of the type: at random
+        {"3333 4", pairOfFives, 0, "", 0.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(SimplePlayer::Chance(Cards(c.hand), c.target, c.target ? 1 : -1, c.seat, 0,
+                                              Cards(c.cards)),
+                         c.chance)
+            << c.hand << " -> " << c.cards;
+    }
+}
+
 }  // namespace
 }  // namespace SorrelDesktop
