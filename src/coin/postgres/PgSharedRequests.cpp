@@ -58,6 +58,10 @@ class PgRequest final : public SharedRequests::Request {
 
     std::optional<SavedRound> Round() override { return round; }
     void KeepRound(const SavedRound& saved) override {
+        // A sync keeps the round as it was: nothing to write.
+        if (round && round->id == saved.id && round->state == saved.state) {
+            return;
+        }
         round = saved;
         roundChanged = true;
     }
