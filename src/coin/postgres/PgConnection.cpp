@@ -80,10 +80,17 @@ PgConnection::~PgConnection() {
 }
 
 bool PgConnection::Lost() const {
-    return PQstatus(connection) != CONNECTION_OK;
+    return broken || PQstatus(connection) != CONNECTION_OK;
+}
+
+std::uint64_t PgConnection::Answered() const {
+    return answered;
 }
 
 PgRows PgConnection::Checked(pg_result* result) {
+    if (!Lost()) {
+        ++answered;
+    }
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
         return PgRows(result);
@@ -100,13 +107,36 @@ PgRows PgConnection::Checked(pg_result* result) {
 }
 
 void PgConnection::Execute(const char* sql) {
-    Checked(PQexec(connection, sql));
+    if (queued.empty()) {
+        Checked(PQexec(connection, sql));
+        return;
+    }
+    if (std::strchr(sql, ';') != nullptr) {
+        // Several statements go only by the simple protocol, never in a pipeline.
+        const Statement last = std::move(queued.back());
+        queued.pop_back();
+        Pipelined(last);
+        Checked(PQexec(connection, sql));
+        return;
+    }
+    Pipelined(Statement{sql, {}});
+}
+
+void PgConnection::Queue(const char* sql, std::vector<std::string> parameters) {
+    queued.push_back(Statement{sql, std::move(parameters)});
+}
+
+void PgConnection::DropQueued() {
+    queued.clear();
 }
 
 PgRows PgConnection::Run(const char* sql, const std::vector<std::string>& parameters) {
+    if (!queued.empty()) {
+        return Pipelined(Statement{sql, parameters});
+    }
     auto known = prepared.find(sql);
     if (known == prepared.end()) {
-        const std::string name = "s" + std::to_string(prepared.size());
+        const std::string name = "s" + std::to_string(nextName++);
         Checked(
             PQprepare(connection, name.c_str(), sql, static_cast<int>(parameters.size()), nullptr));
         known = prepared.emplace(sql, name).first;
@@ -119,6 +149,93 @@ PgRows PgConnection::Run(const char* sql, const std::vector<std::string>& parame
     }
     return Checked(PQexecPrepared(connection, name.c_str(), static_cast<int>(values.size()),
                                   values.data(), nullptr, nullptr, 0));
+}
+
+PgRows PgConnection::Pipelined(const Statement& last) {
+    std::vector<Statement> batch = std::move(queued);
+    queued.clear();
+    if (PQenterPipelineMode(connection) != 1) {
+        broken = true;
+        throw PgError("coin store: " + Trimmed(PQerrorMessage(connection)), false, true);
+    }
+    // Statements prepared in this trip count as prepared only once it succeeds.
+    std::vector<std::string> fresh;
+    int commands = 0;
+    bool sent = true;
+    const auto send = [&](const Statement& statement) {
+        auto known = prepared.find(statement.sql);
+        const int count = static_cast<int>(statement.parameters.size());
+        if (known == prepared.end()) {
+            known = prepared.emplace(statement.sql, "s" + std::to_string(nextName++)).first;
+            fresh.push_back(statement.sql);
+            sent = sent && PQsendPrepare(connection, known->second.c_str(), statement.sql, count,
+                                         nullptr) == 1;
+            ++commands;
+        }
+        std::vector<const char*> values;
+        values.reserve(statement.parameters.size());
+        for (const std::string& parameter : statement.parameters) {
+            values.push_back(parameter.c_str());
+        }
+        sent = sent && PQsendQueryPrepared(connection, known->second.c_str(), count, values.data(),
+                                           nullptr, nullptr, 0) == 1;
+        ++commands;
+    };
+    for (const Statement& statement : batch) {
+        send(statement);
+    }
+    send(last);
+    sent = sent && PQpipelineSync(connection) == 1;
+
+    pg_result* rows = nullptr;
+    pg_result* failure = nullptr;
+    bool cut = !sent;
+    for (int command = 0; command < commands && !cut; ++command) {
+        pg_result* result = PQgetResult(connection);
+        if (result == nullptr) {
+            cut = true;
+            break;
+        }
+        // Each command's answer ends with a null.
+        while (pg_result* more = PQgetResult(connection)) {
+            PQclear(more);
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_FATAL_ERROR && failure == nullptr) {
+            failure = result;
+        } else if (command == commands - 1 && failure == nullptr) {
+            rows = result;
+        } else {
+            PQclear(result);
+        }
+    }
+    if (!cut) {
+        pg_result* sync = PQgetResult(connection);
+        cut = sync == nullptr || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+    }
+    cut = PQexitPipelineMode(connection) != 1 || cut;
+    if (cut || failure != nullptr) {
+        for (const std::string& sql : fresh) {
+            prepared.erase(sql);
+        }
+    }
+    if (cut) {
+        PQclear(rows);
+        if (failure != nullptr) {
+            broken = true;
+            return Checked(failure);
+        }
+        broken = true;
+        throw PgError("coin store: the database's answer was cut short: " +
+                          Trimmed(PQerrorMessage(connection)),
+                      false, true);
+    }
+    if (failure != nullptr) {
+        PQclear(rows);
+        return Checked(failure);
+    }
+    return Checked(rows);
 }
 
 }  // namespace SorrelDesktop::Coin

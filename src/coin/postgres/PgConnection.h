@@ -58,19 +58,39 @@ class PgConnection {
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    // A statement without parameters (BEGIN, COMMIT, schema text).
+    // A statement without parameters (BEGIN, COMMIT, schema text; one
+    // statement only while something is queued).
     void Execute(const char* sql);
     // A statement prepared under its own text on first use.
     PgRows Run(const char* sql, const std::vector<std::string>& parameters = {});
+    // A statement whose rows nobody reads, sent with the next Execute or Run
+    // in the same round trip; its failure is raised there, and the
+    // statements after it in that trip are not run.
+    void Queue(const char* sql, std::vector<std::string> parameters = {});
+    // Drops what is queued and not yet sent.
+    void DropQueued();
+    // Round trips answered so far.
+    std::uint64_t Answered() const;
     // Gone for good: what was asked last failed for want of the server.
     bool Lost() const;
 
   private:
+    struct Statement {
+        const char* sql;
+        std::vector<std::string> parameters;
+    };
     PgRows Checked(pg_result* result);
+    // The queued statements and then `last` as one pipeline; the rows of `last`.
+    PgRows Pipelined(const Statement& last);
 
     pg_conn* connection;
+    std::vector<Statement> queued;
+    std::uint64_t answered = 0;
+    // The conversation lost its thread (a pipeline answered out of order).
+    bool broken = false;
     // Statement text → the name it was prepared under.
     std::unordered_map<std::string, std::string> prepared;
+    std::size_t nextName = 0;
 };
 
 }  // namespace SorrelDesktop::Coin

@@ -1,6 +1,7 @@
 #include "coin/postgres/PgDatabase.h"
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -125,6 +126,7 @@ std::unique_ptr<PgConnection> PgDatabase::Take() {
 void PgDatabase::Give(std::unique_ptr<PgConnection> connection) {
     std::lock_guard lock(mutex);
     if (connection && !connection->Lost()) {
+        connection->DropQueued();
         idle.push_back(std::move(connection));
     } else {
         --open;
@@ -148,6 +150,8 @@ namespace {
 thread_local PgDatabase::Joined* joinedOnThisThread = nullptr;
 
 void RollBack(PgConnection& connection) {
+    // What the failed work left queued must not go out before the ROLLBACK.
+    connection.DropQueued();
     if (!connection.Lost()) {
         try {
             connection.Execute("ROLLBACK");
@@ -210,31 +214,32 @@ void PgDatabase::Transact(Isolation isolation, Durability durability,
         joined.connection = connection.get();
         Joined* const outer = joinedOnThisThread;
         joinedOnThisThread = &joined;
-        bool begun = false;
+        const std::uint64_t answeredBefore = connection->Answered();
         try {
+            // BEGIN travels with the first statement, COMMIT with what the
+            // work queued last: a round trip fewer at each end.
+            connection->Queue(Begin(isolation));
             if (durability == Durability::Behind) {
-                connection->Execute("BEGIN; SET LOCAL synchronous_commit = off");
-            } else {
-                connection->Execute(Begin(isolation));
+                connection->Queue("SET LOCAL synchronous_commit = off");
             }
-            begun = true;
             work(*connection);
             if (joined.failed) {
                 throw PgError(joined.reason, joined.retryable, connection->Lost());
             }
-            connection->Execute(durability == Durability::AsNeeded && !joined.durable
-                                    ? "SET LOCAL synchronous_commit = off; COMMIT"
-                                    : "COMMIT");
+            if (durability == Durability::AsNeeded && !joined.durable) {
+                connection->Queue("SET LOCAL synchronous_commit = off");
+            }
+            connection->Execute("COMMIT");
             joinedOnThisThread = outer;
             Give(std::move(connection));
             return;
         } catch (const PgError& error) {
             joinedOnThisThread = outer;
+            // A connection that died while idle (the database restarted, say)
+            // failed before anything was answered: a fresh one may ask it.
+            const bool idleDied = error.lost && connection->Answered() == answeredBefore;
             RollBack(*connection);
             Give(std::move(connection));
-            // A connection that died while idle (the database restarted, say)
-            // failed before anything was asked: a fresh one may ask it.
-            const bool idleDied = error.lost && !begun;
             // Work that caught a joined step's conflict is run again too.
             const bool retry = error.retryable || (joined.failed && joined.retryable);
             if (!(retry || idleDied) || attempt == Attempts) {

@@ -72,8 +72,8 @@ class PgRequest final : public SharedRequests::Request {
         }
     }
 
-    // Writes what changed, in one statement: one round trip less for every
-    // move, which writes both.
+    // Writes what changed, in one statement sent with the COMMIT: every move
+    // writes both, and the request's last round trip carries them.
     void Flush() {
         if (replyChanged) {
             std::vector<std::string> parameters{account,         family,
@@ -86,11 +86,11 @@ class PgRequest final : public SharedRequests::Request {
             } else if (roundChanged) {
                 sql = DeleteRoundAndUpdateReplySql;
             }
-            db.Run(sql, parameters);
+            db.Queue(sql, std::move(parameters));
         } else if (roundChanged && round) {
-            db.Run(KeepRoundSql, {account, round->id, round->state});
+            db.Queue(KeepRoundSql, {account, round->id, round->state});
         } else if (roundChanged) {
-            db.Run(DeleteRoundSql, {account});
+            db.Queue(DeleteRoundSql, {account});
         }
     }
 
