@@ -153,7 +153,10 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
         }
         ready = parts.get();
     }
-    SharedRequests* shared = request.online ? nullptr : ready->accounts.Shared();
+    // Polls and lists change nothing: on a shared store they stay off the
+    // account's row, so that they never wait for its other requests.
+    SharedRequests* shared =
+        request.online && ReadOnly(request.kind) ? nullptr : ready->accounts.Shared();
     // A failure that may be retried is worked out afresh when the request comes again.
     const bool keep = !ReadOnly(request.kind);
     const auto kept = [this, keep, account = caller.account, family, requestId = request.requestId,
@@ -165,7 +168,7 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
     };
     try {
         if (shared != nullptr) {
-            HandleShared(*shared, request, caller.account, nickname, text, answer);
+            HandleShared(*shared, request, caller.account, nickname, text, now, answer);
         } else if (request.online) {
             kept(ready->lobby.Handle(request, caller.account, nickname, now));
         } else {
@@ -178,29 +181,38 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
 
 void CoinService::HandleShared(SharedRequests& shared, const CoinRequest& request,
                                const std::string& account, const std::string& nickname,
-                               const std::string& text, const Answer& answer) {
+                               const std::string& text, double now, const Answer& answer) {
     // The reply is given only once the transaction that made it committed.
     std::string reply;
     bool expert = false;
-    shared.Run(account, "computer", [&](SharedRequests::Request& row) {
+    // Locks are taken in one order, so no two requests wait on each other:
+    // the account's kept-reply row, then (online) its table's row, then
+    // balances; the tick takes only table rows, then balances.
+    shared.Run(account, request.online ? "online" : "computer", [&](SharedRequests::Request& row) {
         const std::int64_t utc = options.utcSeconds();
         const std::optional<SharedRequests::KeptReply> earlier = row.LastReply();
         if (earlier && earlier->requestId == request.requestId &&
             utc - earlier->utc <= static_cast<std::int64_t>(ReplyCache::KeepSeconds)) {
-            reply = earlier->request == text
-                        ? CoinWire::Replayed(earlier->reply)
-                        : Refusal(request.requestId, false, "请求标识已被另一个请求使用。", false);
+            reply = earlier->request == text ? CoinWire::Replayed(earlier->reply)
+                                             : Refusal(request.requestId, request.online,
+                                                       "请求标识已被另一个请求使用。", false);
             return;
         }
-        SharedRounds rounds(row);
-        parts->computer.Handle(request, account, nickname, rounds,
-                               [&reply](std::string made) { reply = std::move(made); });
+        if (request.online) {
+            // The table's transaction joins this one: the table's change, any
+            // settlement and the kept reply commit together.
+            reply = parts->lobby.Handle(request, account, nickname, now);
+        } else {
+            SharedRounds rounds(row);
+            parts->computer.Handle(request, account, nickname, rounds,
+                                   [&reply](std::string made) { reply = std::move(made); });
+            expert = rounds.Expert();
+        }
         if (!ReadOnly(request.kind) && !MayRetry(reply)) {
             row.KeepReply({request.requestId, text, reply, utc});
         }
-        expert = rounds.Expert();
     });
-    {
+    if (!request.online) {
         std::lock_guard hint(parts->expertMutex);
         if (expert) {
             parts->expertAccounts.insert(account);

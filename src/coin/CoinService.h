@@ -92,11 +92,11 @@ class CoinService {
 
     // Opens the store on first use, and again after it could not be opened.
     bool Open();
-    // A request of a round against the computer on a store several servers
-    // share: its round and its kept reply are in the store's transaction.
+    // A request that changes something, on a store several servers share:
+    // its round or table and its kept reply are in one transaction.
     void HandleShared(SharedRequests& shared, const CoinRequest& request,
                       const std::string& account, const std::string& nickname,
-                      const std::string& text, const Answer& answer);
+                      const std::string& text, double now, const Answer& answer);
     std::mutex& AccountLock(const std::string& account);
 
     static constexpr std::size_t AccountLocks = 1024;

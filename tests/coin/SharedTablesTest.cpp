@@ -169,5 +169,66 @@ TEST_F(SharedTablesTest, WhileTheDatabaseFailsTicksWaitAndRequestsMayBeRetried) 
     }
 }
 
+TEST_F(SharedTablesTest, ARequestResentToAnotherServerGetsTheReplyItEarnedAndActsOnce) {
+    for (OnlinePlayer* p : players) {
+        ASSERT_TRUE(p->Send("online.sit", 2).ok);
+    }
+    for (const auto& node : {nodes[1].get(), nodes[2].get()}) {
+        const CoinReply again = CoinReplyReader::Read(node->Handle(c.caller, c.lastRequest, now));
+        EXPECT_TRUE(again.ok) << again.message;
+        EXPECT_TRUE(again.replayed);
+        EXPECT_EQ(again.seat, c.seat);
+        EXPECT_EQ(again.seatToken, c.seatToken);
+    }
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM online_seats WHERE table_id = 2"), 3);
+    ASSERT_TRUE(a.Send("online.start").ok);
+    now += 20;
+    nodes[2]->Tick(now);
+    PollAll();
+
+    OnlinePlayer& mover = ToAct();
+    const CoinReply moved = mover.MyMove(3);
+    ASSERT_TRUE(moved.ok) << moved.message;
+    const std::string move = mover.lastRequest;
+    const int home = route.at(mover.caller.account);
+    const std::string replayed = nodes[home]->Handle(mover.caller, move, now);
+    EXPECT_TRUE(CoinReplyReader::Read(replayed).replayed) << replayed;
+    EXPECT_EQ(nodes[(home + 1) % Nodes]->Handle(mover.caller, move, now), replayed);
+    EXPECT_EQ(nodes[(home + 2) % Nodes]->Handle(mover.caller, move, now), replayed);
+
+    PollAll();
+    int actions = 0;
+    for (const LobbyEvent& event : a.heard) {
+        actions += event.kind == "action" ? 1 : 0;
+    }
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(a.revision, moved.revision);
+
+    // The same identifier on other text is refused at every server.
+    std::string other = move;
+    const std::string after = R"("afterEvent":)";
+    other.insert(other.find(after) + after.size(), "9");
+    const CoinReply refused =
+        CoinReplyReader::Read(nodes[(home + 1) % Nodes]->Handle(mover.caller, other, now));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.retry);
+    EXPECT_EQ(refused.message, "请求标识已被另一个请求使用");
+}
+
+TEST_F(SharedTablesTest, ARequestThatMayBeRetriedIsWorkedOutAfreshAtTheNextServer) {
+    const std::string sit = CoinRequestWriter::Online(
+        "online.sit", CoinRequestWriter::NewRequestId(), 2, "", "", 0, 0, "");
+    PgConnection(database->Conninfo()).Execute("ALTER TABLE online_tables RENAME TO away");
+    const CoinReply failed = CoinReplyReader::Read(nodes[0]->Handle(a.caller, sit, now));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.retry);
+    PgConnection(database->Conninfo()).Execute("ALTER TABLE away RENAME TO online_tables");
+
+    const CoinReply sat = CoinReplyReader::Read(nodes[1]->Handle(a.caller, sit, now));
+    EXPECT_TRUE(sat.ok) << sat.message;
+    EXPECT_FALSE(sat.replayed);
+    EXPECT_EQ(sat.tableId, 2);
+}
+
 }  // namespace
 }  // namespace SorrelDesktop::Coin::Testing

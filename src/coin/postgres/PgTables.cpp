@@ -159,9 +159,11 @@ void PgTables::Refresh() {
     if (now - listedAt < ListedFor && !listed.front().empty()) {
         return;
     }
-    // Apart from any transaction: reading every table must not make it
-    // conflict with the work at all of them.
-    database->ReadApart([&](PgConnection& db) {
+    // Inside a request's transaction it joins it rather than wait for a
+    // second connection while holding one (enough such requests would leave
+    // none); a plain read at repeatable read locks nothing and so makes the
+    // request conflict with no work at the other tables.
+    database->Read([&](PgConnection& db) {
         const PgRows rows =
             db.Run("SELECT id, listing FROM online_tables WHERE id <= $1::integer ORDER BY id",
                    {std::to_string(count)});
