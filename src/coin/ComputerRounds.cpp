@@ -57,9 +57,10 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
     }
 
     if (request.kind == "sync") {
-        Round same = *live;
-        Reply(request, account, nickname, balance, same,
-              {Snapshot{live->game, live->revision, std::nullopt}}, kept, answer);
+        Round same = std::move(*live);
+        std::vector<Snapshot> snapshots;
+        snapshots.push_back(Shot(same, std::nullopt, balance));
+        Reply(request, account, nickname, balance, same, std::move(snapshots), kept, answer);
         return;
     }
     if (request.revision != live->revision) {
@@ -87,9 +88,11 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
         working.Record(event);
     }
     working.revision += 1;
-    std::vector<Snapshot> snapshots{Snapshot{working.game, working.revision, event}};
+    std::vector<Snapshot> snapshots;
+    snapshots.reserve(MaxFollowingSteps + 1);
+    snapshots.push_back(Shot(working, std::move(event), balance));
     if (request.kind != "computer") {
-        Follow(request, working, snapshots);
+        Follow(request, working, balance, snapshots);
     }
     Reply(request, account, nickname, balance, working, std::move(snapshots), kept, answer);
 }
@@ -113,12 +116,35 @@ void ComputerRounds::Start(const CoinRequest& request, const std::string& accoun
         answer(Failure(request, nickname, balance, StoreFailed, true));
         return;
     }
-    std::vector<Snapshot> snapshots{Snapshot{round.game, round.revision, std::nullopt}};
-    Follow(request, round, snapshots);
+    std::vector<Snapshot> snapshots;
+    snapshots.reserve(MaxFollowingSteps + 1);
+    snapshots.push_back(Shot(round, std::nullopt, balance));
+    Follow(request, round, balance, snapshots);
     Reply(request, account, nickname, balance, round, std::move(snapshots), kept, answer);
 }
 
-void ComputerRounds::Follow(const CoinRequest& request, Round& round,
+ComputerRounds::Snapshot ComputerRounds::Shot(Round& round, std::optional<RoundEvent> event,
+                                              std::int64_t balance) const {
+    if (event && event->finished) {
+        const DoudizhuGame& end = round.game;
+        // The computer seats bring the most a player may carry.
+        round.deltas = CoinRules::Settle(
+            end, end.winner == end.landlord,
+            {std::min(round.carried, balance), CoinRules::MaxCarry, CoinRules::MaxCarry});
+    }
+    Snapshot snapshot;
+    snapshot.ended = round.game.phase == DoudizhuGame::END;
+    StateView view;
+    if (snapshot.ended) {
+        view.deltas = round.deltas;
+    }
+    snapshot.state = CoinWire::State(round.game, view);
+    snapshot.revision = round.revision;
+    snapshot.event = std::move(event);
+    return snapshot;
+}
+
+void ComputerRounds::Follow(const CoinRequest& request, Round& round, std::int64_t balance,
                             std::vector<Snapshot>& snapshots) const {
     if (request.pipelineVersion == 0) {
         return;
@@ -127,7 +153,7 @@ void ComputerRounds::Follow(const CoinRequest& request, Round& round,
            RoundAction::Acting(round.game)) {
         RoundEvent step = ComputerMove(round);
         round.revision += 1;
-        snapshots.push_back(Snapshot{round.game, round.revision, std::move(step)});
+        snapshots.push_back(Shot(round, std::move(step), balance));
     }
 }
 
@@ -153,21 +179,10 @@ void ComputerRounds::Reply(const CoinRequest& request, const std::string& accoun
     const bool settles = std::any_of(snapshots.begin(), snapshots.end(), [](const Snapshot& s) {
         return s.event && s.event->finished;
     });
-    if (settles) {
-        const DoudizhuGame& end = snapshots.back().game;
-        // The computer seats bring the most a player may carry.
-        round.deltas = CoinRules::Settle(
-            end, end.winner == end.landlord,
-            {std::min(round.carried, balance), CoinRules::MaxCarry, CoinRules::MaxCarry});
-    }
     const std::int64_t after = settles ? balance + round.deltas[0] : balance;
 
-    const auto receiptOf = [&](const Snapshot& snapshot, int pipelineVersion) {
-        const bool ended = snapshot.game.phase == DoudizhuGame::END;
-        StateView view;
-        if (ended) {
-            view.deltas = round.deltas;
-        }
+    const auto receiptOf = [&](Snapshot& snapshot, int pipelineVersion) {
+        const bool ended = snapshot.ended;
         WireReceipt out;
         out.ok = true;
         out.requestId = request.requestId;
@@ -176,7 +191,7 @@ void ComputerRounds::Reply(const CoinRequest& request, const std::string& accoun
         out.coins = ended ? after : balance;
         out.revision = snapshot.revision;
         out.pipelineVersion = pipelineVersion;
-        out.game = CoinWire::State(snapshot.game, view);
+        out.game = std::move(snapshot.state);
         if (snapshot.event) {
             out.event = CoinWire::Event(*snapshot.event, 0);
         }
@@ -187,9 +202,13 @@ void ComputerRounds::Reply(const CoinRequest& request, const std::string& accoun
     if (request.pipelineVersion > 0) {
         std::string steps = "[";
         for (std::size_t i = 1; i < snapshots.size(); ++i) {
-            steps += (i > 1 ? "," : "") + CoinWire::Receipt(receiptOf(snapshots[i], 0));
+            if (i > 1) {
+                steps += ',';
+            }
+            steps += CoinWire::Receipt(receiptOf(snapshots[i], 0));
         }
-        reply.computerSteps = steps + "]";
+        steps += ']';
+        reply.computerSteps = std::move(steps);
     }
     std::string text = CoinWire::Receipt(reply);
     if (!settles) {

@@ -41,9 +41,11 @@ class ComputerRounds {
   private:
     using Round = ComputerRound;
 
-    // One state the reply reports: the reply's own or a following step's.
+    // One state the reply reports: the reply's own or a following step's,
+    // written as text at once rather than kept as a copy of the game.
     struct Snapshot {
-        DoudizhuGame game;
+        std::string state;
+        bool ended = false;
         std::int32_t revision = 0;
         std::optional<RoundEvent> event;
     };
@@ -53,7 +55,10 @@ class ComputerRounds {
     void Reply(const CoinRequest& request, const std::string& account, const std::string& nickname,
                std::int64_t balance, Round& round, std::vector<Snapshot> snapshots,
                KeptRounds& kept, const Answer& answer);
-    void Follow(const CoinRequest& request, Round& round, std::vector<Snapshot>& snapshots) const;
+    // The round as it stands; a move that finished it settles its coins first.
+    Snapshot Shot(Round& round, std::optional<RoundEvent> event, std::int64_t balance) const;
+    void Follow(const CoinRequest& request, Round& round, std::int64_t balance,
+                std::vector<Snapshot>& snapshots) const;
     // The seat in turn moves as the computer at the round's level.
     RoundEvent ComputerMove(Round& round) const;
 
