@@ -25,6 +25,17 @@ bool lower(const Move& a, const Move& b) {
     return weightA < weightB;
 }
 
+// The lowest of the legal plays of that type, or none.
+const Move* lowestOfType(const std::vector<Move>& legal, int type) {
+    const Move* best = nullptr;
+    for (const Move& move : legal) {
+        if (move.type == type && (!best || lower(move, *best))) {
+            best = &move;
+        }
+    }
+    return best;
+}
+
 // Takes every stretch of `unit` cards a rank, at least `shortest` ranks long,
 // from ranks 0 to 11, longest first and lowest first among equals.
 void takeRuns(Cards& hand, int unit, int shortest, std::vector<Cards>& groups) {
@@ -75,12 +86,7 @@ SimplePlayer::Cards SimplePlayer::Choose(const Cards& hand, const std::optional<
         return Cards{};
     }
     const auto legal = DoudizhuGame::legalMoves(hand, target);
-    const Move* best = nullptr;
-    for (const Move& move : legal) {
-        if (move.type == target->type && (!best || lower(move, *best))) {
-            best = &move;
-        }
-    }
+    const Move* best = lowestOfType(legal, target->type);
     if (best) {
         return best->cards;
     }
@@ -100,12 +106,7 @@ double SimplePlayer::Chance(const Cards& hand, const std::optional<Move>& target
         return pass ? 1 : 0;
     }
     const auto legal = DoudizhuGame::legalMoves(hand, target);
-    const Move* best = nullptr;
-    for (const Move& move : legal) {
-        if (move.type == target->type && (!best || lower(move, *best))) {
-            best = &move;
-        }
-    }
+    const Move* best = lowestOfType(legal, target->type);
     if (best) {
         return best->cards == cards ? 1 : 0;
     }
