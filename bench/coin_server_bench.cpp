@@ -464,46 +464,44 @@ class Seated {
     std::vector<std::string> tokens;
 };
 
-void BM_LobbyPolls(benchmark::State& state) {
+// One lobby poll of the player on the connection.
+std::string Poll(const Player& player, Connection& connection) {
+    std::string reply;
+    const int status =
+        connection.Exchange("POST", "/v1/coins", player.bearer, ListRequest(), reply);
+    return Failure(status, reply);
+}
+
+// Polls of the server beside the anchor; seated players poll at their tables,
+// three to each: every poll works at its table (on a shared database, a
+// transaction under the table's row lock).
+void PollsLoad(benchmark::State& state, bool seatPlayers) {
     const int connections = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ScratchDirectory scratch;
         const auto server = CoinServer(scratch);
         const auto anchor = Anchor();
         const std::vector<Player> players = RegisterPlayers(server->port, connections);
+        std::optional<Seated> seated;
+        if (seatPlayers) {
+            seated.emplace(server->port, players);
+        }
         const auto poll = [&players](int i, Connection& connection) {
-            std::string reply;
-            const int status =
-                connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(), reply);
-            return Failure(status, reply);
+            return Poll(players[i], connection);
         };
         Load onAnchor = Drive(connections, LoadSeconds, poll, {anchor.get()});
         Load onServer = Drive(connections, LoadSeconds, poll, {server.get()});
         Report(state, onServer, onAnchor);
     }
 }
+
+void BM_LobbyPolls(benchmark::State& state) {
+    PollsLoad(state, false);
+}
 BENCHMARK(BM_LobbyPolls)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Polls of players seated at tables, three to each: every poll works at its
-// table (on a shared database, a transaction under the table's row lock).
 void BM_SeatedPolls(benchmark::State& state) {
-    const int connections = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        ScratchDirectory scratch;
-        const auto server = CoinServer(scratch);
-        const auto anchor = Anchor();
-        const std::vector<Player> players = RegisterPlayers(server->port, connections);
-        const Seated seated(server->port, players);
-        const auto poll = [&players](int i, Connection& connection) {
-            std::string reply;
-            const int status =
-                connection.Exchange("POST", "/v1/coins", players[i].bearer, ListRequest(), reply);
-            return Failure(status, reply);
-        };
-        Load onAnchor = Drive(connections, LoadSeconds, poll, {anchor.get()});
-        Load onServer = Drive(connections, LoadSeconds, poll, {server.get()});
-        Report(state, onServer, onAnchor);
-    }
+    PollsLoad(state, true);
 }
 BENCHMARK(BM_SeatedPolls)->Arg(48)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -604,10 +602,7 @@ void NodesLoad(benchmark::State& state, NodesWork work) {
                     if (rounds) {
                         return PlayRound(played[i], players[i], connection);
                     }
-                    std::string reply;
-                    const int status = connection.Exchange("POST", "/v1/coins", players[i].bearer,
-                                                           ListRequest(), reply);
-                    return Failure(status, reply);
+                    return Poll(players[i], connection);
                 },
                 serving);
         };
