@@ -59,21 +59,8 @@ DoudizhuGame::Cards TableController::StrategyChoice(const SeatView& view) {
 }
 
 SeatView TableController::PlayerSeat() const {
-    SeatView view;
-    view.seat = 0;
-    view.landlord = Game.landlord;
-    view.hand = Game.hands[0];
+    SeatView view = SeatView::Of(Game, 0);
     view.played = played.Played(DealName());
-    for (int s = 0; s < 3; ++s) {
-        view.counts[static_cast<std::size_t>(s)] = Game.handCount(s);
-    }
-    if (Game.landlord >= 0) {
-        view.bottom = Game.bottom;
-    }
-    view.target = Game.target;
-    view.targetPlayer = Game.target ? Game.targetPlayer : -1;
-    view.passes = Game.passCount;
-    view.bombs = Game.bombCount + Game.rocketCount;
     // Plays the table was not told (from before a seat was taken back) go to
     // the seats that must have made them, by how many cards each has let go.
     std::array<int, 3> owed{};

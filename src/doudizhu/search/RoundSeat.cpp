@@ -3,25 +3,12 @@
 namespace SorrelDesktop {
 
 SeatView RoundSeat::View(const DoudizhuGame& game, const std::vector<SeatView::Turn>& turns) {
-    SeatView view;
-    view.seat = game.turn;
-    view.landlord = game.landlord;
-    view.hand = game.hands[game.turn];
-    for (int s = 0; s < 3; ++s) {
-        view.counts[s] = game.handCount(s);
-    }
+    SeatView view = SeatView::Of(game, game.turn);
     for (const SeatView::Turn& turn : turns) {
         for (std::size_t r = 0; r < turn.cards.size(); ++r) {
             view.played[turn.seat][r] += turn.cards[r];
         }
     }
-    if (game.landlord >= 0) {
-        view.bottom = game.bottom;
-    }
-    view.target = game.target;
-    view.targetPlayer = game.target ? game.targetPlayer : -1;
-    view.passes = game.passCount;
-    view.bombs = game.bombCount + game.rocketCount;
     view.history = turns;
     return view;
 }

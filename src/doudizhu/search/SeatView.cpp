@@ -33,6 +33,24 @@ SeatView SeatView::Of(const PlayState& state, const Cards& bottom) {
     return view;
 }
 
+SeatView SeatView::Of(const DoudizhuGame& game, int seat) {
+    SeatView view;
+    view.seat = seat;
+    view.landlord = game.landlord;
+    view.hand = game.hands[seat];
+    for (int s = 0; s < 3; ++s) {
+        view.counts[s] = game.handCount(s);
+    }
+    if (game.landlord >= 0) {
+        view.bottom = game.bottom;
+    }
+    view.target = game.target;
+    view.targetPlayer = game.target ? game.targetPlayer : -1;
+    view.passes = game.passCount;
+    view.bombs = game.bombCount + game.rocketCount;
+    return view;
+}
+
 SeatView::Cards SeatView::Unseen() const {
     Cards unseen{};
     for (int r = 0; r < 15; ++r) {

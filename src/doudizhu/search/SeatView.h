@@ -37,6 +37,9 @@ struct SeatView {
     // What the seat in turn sees of a deal in play (all but the history); the
     // bottom was shown.
     static SeatView Of(const PlayState& state, const Cards& bottom);
+    // What a seat sees of a round's game but the plays and the history, which
+    // the game does not keep; the bottom once there is a landlord.
+    static SeatView Of(const DoudizhuGame& game, int seat);
 
     // Whether the hands, plays, counts, bottom and history fit one deck and one
     // deal, so that hidden hands can be drawn for it.
