@@ -45,6 +45,14 @@ std::uint32_t DeviceSeed() {
     return SecureRandom::Word();
 }
 
+// The answer to a request identifier seen before: the reply it got, or a
+// refusal when it came with another request.
+std::string Repeated(const CoinRequest& request, bool sameRequest, const std::string& reply) {
+    return sameRequest
+               ? CoinWire::Replayed(reply)
+               : Refusal(request.requestId, request.online, "请求标识已被另一个请求使用。", false);
+}
+
 // Kinds that change nothing: asked again, they are answered afresh.
 bool ReadOnly(const std::string& kind) {
     return kind == "online.poll" || kind == "online.list" || kind == "sync";
@@ -135,13 +143,6 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
 
     const std::string family = request.online ? "online" : "computer";
     std::lock_guard lock(AccountLock(caller.account));
-    // Only replies of this program's own rounds and tables are kept here.
-    if (const auto earlier = replies.Find(caller.account, family, request.requestId, text, now)) {
-        answer(earlier->sameRequest ? CoinWire::Replayed(earlier->reply)
-                                    : Refusal(request.requestId, request.online,
-                                              "请求标识已被另一个请求使用。", false));
-        return;
-    }
     // Once open, the parts stay: only the first requests take the lock.
     Parts* ready = opened.load(std::memory_order_acquire);
     if (ready == nullptr) {
@@ -152,6 +153,14 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
             return;
         }
         ready = parts.get();
+    }
+    // A store several servers share keeps the replies itself (HandleShared).
+    if (ready->accounts.Shared() == nullptr) {
+        if (const auto earlier =
+                replies.Find(caller.account, family, request.requestId, text, now)) {
+            answer(Repeated(request, earlier->sameRequest, earlier->reply));
+            return;
+        }
     }
     // Polls and lists change nothing: on a shared store they stay off the
     // account's row, so that they never wait for its other requests.
@@ -193,9 +202,7 @@ void CoinService::HandleShared(SharedRequests& shared, const CoinRequest& reques
         const std::optional<SharedRequests::KeptReply> earlier = row.LastReply();
         if (earlier && earlier->requestId == request.requestId &&
             utc - earlier->utc <= static_cast<std::int64_t>(ReplyCache::KeepSeconds)) {
-            reply = earlier->request == text ? CoinWire::Replayed(earlier->reply)
-                                             : Refusal(request.requestId, request.online,
-                                                       "请求标识已被另一个请求使用。", false);
+            reply = Repeated(request, earlier->request == text, earlier->reply);
             return;
         }
         if (request.online) {
