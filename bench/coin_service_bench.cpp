@@ -10,6 +10,8 @@
 
 #include "BenchSupport.h"
 #include "coin/CoinService.h"
+#include "coin/CoinWire.h"
+#include "coin/ComputerRound.h"
 #include "coin/SecureToken.h"
 #include "coin/SqliteCoinStore.h"
 
@@ -44,6 +46,30 @@ void BM_ComputerRoundRequests(benchmark::State& state) {
     latencies.Report(state);
 }
 BENCHMARK(BM_ComputerRoundRequests)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+
+// The text of one move's reply, the CPU every round request spends on it
+// apart from the rules: the state after the move, the move and the receipt.
+void BM_MoveReplyText(benchmark::State& state) {
+    ComputerRound round("00ff", 7, 1000, ComputerLevel::Normal);
+    RoundEvent event;
+    // Into the play, with a play on the table to answer.
+    while (round.game.phase != DoudizhuGame::PLAY || !round.game.lastPlay) {
+        event = RoundAction::Computer(round.game);
+    }
+    WireReceipt receipt;
+    receipt.ok = true;
+    receipt.requestId = SecureToken::NewHex();
+    receipt.nickname = "玩家";
+    receipt.roundId = round.id;
+    receipt.coins = 1000;
+    receipt.pipelineVersion = 2;
+    for (auto _ : state) {
+        receipt.game = CoinWire::State(round.game, {});
+        receipt.event = CoinWire::Event(event, 0);
+        benchmark::DoNotOptimize(CoinWire::Receipt(receipt));
+    }
+}
+BENCHMARK(BM_MoveReplyText)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // Polls of seated players while every table runs a round: each reply carries
 // the whole table list, so its cost grows with the number of tables.

@@ -20,26 +20,14 @@ std::array<T, 3> Turned(const std::array<T, 3>& values, int viewer) {
     return out;
 }
 
-std::string Numbers(const std::array<std::int64_t, 3>& values) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            out += ',';
-        }
-        JsonText::Append(out, values[i]);
-    }
-    return out + "]";
-}
-
-std::string Texts(const std::array<std::string, 3>& values) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            out += ',';
-        }
-        JsonText::Quote(out, values[i]);
-    }
-    return out + "]";
+void WriteMove(std::string& out, const DoudizhuGame::Move& move) {
+    JsonText(out)
+        .Int("type", move.type)
+        .Int("high", move.high)
+        .Int("span", move.span)
+        .Int("size", move.size)
+        .Ints("cards", move.cards)
+        .Close();
 }
 
 constexpr DoudizhuGame::Cards NoCards{};
@@ -48,18 +36,6 @@ constexpr DoudizhuGame::Cards NoCards{};
 
 int CoinWire::Relative(int seat, int viewer) {
     return seat < 0 || seat > 2 ? -1 : (seat - viewer + 3) % 3;
-}
-
-std::string CoinWire::Move(const DoudizhuGame::Move& move) {
-    std::string out;
-    JsonText(out)
-        .Int("type", move.type)
-        .Int("high", move.high)
-        .Int("span", move.span)
-        .Int("size", move.size)
-        .Ints("cards", move.cards)
-        .Close();
-    return out;
 }
 
 std::string CoinWire::State(const DoudizhuGame& game, const StateView& view) {
@@ -102,7 +78,8 @@ std::string CoinWire::State(const DoudizhuGame& game, const StateView& view) {
         .Int("rulesVersion", CoinRules::Edition)
         .Int("baseScore", CoinRules::BaseStake)
         .Ints("remaining", Turned(remaining, viewer))
-        .Raw("players", view.players ? Texts(Turned(*view.players, viewer)) : "[]")
+        .Texts("players", view.players ? std::span<const std::string>(Turned(*view.players, viewer))
+                                       : std::span<const std::string>())
         .Raw("voices", "[]")
         .Ints("hand0", hand(0))
         .Ints("hand1", hand(1))
@@ -112,12 +89,12 @@ std::string CoinWire::State(const DoudizhuGame& game, const StateView& view) {
         .Ints("discarded", game.discarded)
         .Ints("doubleChoices", Turned(game.doubleChoices, viewer))
         .Ints("playCounts", Turned(game.playCounts, viewer))
-        .Raw("deltas", Numbers(Turned(view.deltas, viewer)));
+        .Int64s("deltas", Turned(view.deltas, viewer));
     if (game.target) {
-        state.Raw("target", Move(*game.target));
+        WriteMove(state.Member("target"), *game.target);
     }
     if (game.lastPlay) {
-        state.Raw("lastPlay", Move(*game.lastPlay));
+        WriteMove(state.Member("lastPlay"), *game.lastPlay);
     }
     state.Close();
     return out;
@@ -132,7 +109,7 @@ std::string CoinWire::Event(const RoundEvent& event, int viewer) {
         .Int("remaining", event.remaining)
         .Ints("cards", event.cards);
     if (event.move) {
-        written.Raw("move", Move(*event.move));
+        WriteMove(written.Member("move"), *event.move);
     }
     written.Int("feedbackVersion", 1)
         .Int("landlord", Relative(event.landlord, viewer))

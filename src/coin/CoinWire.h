@@ -60,7 +60,6 @@ struct WireReceipt {
 class CoinWire {
   public:
     static int Relative(int seat, int viewer);
-    static std::string Move(const DoudizhuGame::Move& move);
     static std::string State(const DoudizhuGame& game, const StateView& view);
     static std::string Event(const RoundEvent& event, int viewer);
     // The reply text; every reply starts with the same five flags, so that a

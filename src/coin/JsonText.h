@@ -23,6 +23,10 @@ class JsonText {
     // A value already written as JSON.
     JsonText& Raw(std::string_view key, std::string_view json);
     JsonText& Ints(std::string_view key, std::span<const int> values);
+    JsonText& Int64s(std::string_view key, std::span<const std::int64_t> values);
+    JsonText& Texts(std::string_view key, std::span<const std::string> values);
+    // The text with the key written, for a value written straight into it.
+    std::string& Member(std::string_view key);
     void Close() { written += '}'; }
 
     // A JSON string: quoted, escaped, invalid UTF-8 replaced.

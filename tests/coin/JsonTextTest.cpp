@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,42 @@ TEST(JsonTextTest, TextsReadBackAsWrittenWhateverTheyHold) {
         EXPECT_TRUE(read.at("b").get<bool>());
         EXPECT_TRUE(read.at("i").empty());
     }
+}
+
+// Replies kept before are compared byte for byte with new ones: every text
+// is written exactly as the JSON library writes it.
+TEST(JsonTextTest, TextsAreWrittenAsTheJsonLibraryWritesThem) {
+    const std::string cases[] = {
+        "",
+        "plain",
+        "a\x7f",
+        "阿明说：“好”",
+        "\xf0\x9f\x83\x8f four bytes",
+        "tab\tquote\"backslash\\\x1f",
+        "\xc0\x80 overlong",
+        "\xed\xa0\x80 surrogate",
+        "\xf4\x90\x80\x80 past the last code point",
+        "\xf5\x80",
+        "cut short \xe4\xb8",
+        "\xe4\xb8 cut inside",
+        "\x80 lone continuation",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::string out;
+        JsonText::Quote(out, text);
+        EXPECT_EQ(out, nlohmann::json(text).dump(-1, ' ', false,
+                                                 nlohmann::json::error_handler_t::replace));
+    }
+}
+
+TEST(JsonTextTest, NumbersOfEveryWidth) {
+    std::string out;
+    const int small[] = {0, 9, 10, -1, 2147483647, -2147483647 - 1};
+    const std::int64_t wide[] = {0, -9223372036854775807 - 1, 9223372036854775807};
+    JsonText(out).Ints("s", small).Int64s("w", wide).Int("i", 7).Int("j", -10).Close();
+    EXPECT_EQ(out, R"({"s":[0,9,10,-1,2147483647,-2147483648],)"
+                   R"("w":[0,-9223372036854775808,9223372036854775807],"i":7,"j":-10})");
 }
 
 TEST(JsonTextTest, MembersKeepTheirOrder) {
