@@ -91,7 +91,8 @@ SqliteCoinStore::SqliteCoinStore(const std::string& path, std::int64_t utcNow, b
         std::error_code ignored;
         std::filesystem::create_directories(parent, ignored);
     }
-    database = OpenExclusiveDatabase(path, "coin store");
+    lock = std::make_unique<FileLock>(path, "coin store");
+    database = OpenSharedDatabase(path, "coin store");
     sqlite3* db = database.get();
     database.Execute("BEGIN IMMEDIATE");
     try {
@@ -105,7 +106,10 @@ SqliteCoinStore::SqliteCoinStore(const std::string& path, std::int64_t utcNow, b
     SqliteStatement abort(db,
                           "UPDATE rounds SET status = 'aborted', ended_utc = ?1 "
                           "WHERE status = 'running'");
-    writer = std::make_unique<SqliteWriter>(db, groupCommit);
+    writer = std::make_unique<SqliteWriter>(
+        db, groupCommit,
+        groupCommit ? std::make_unique<SqliteCheckpointer>(OpenSharedDatabase(path, "coin store"))
+                    : nullptr);
     writer->Run([&] { abort.Bind(1, utcNow).Run(); });
 }
 

@@ -5,15 +5,16 @@
 
 #include "coin/BoundedCache.h"
 #include "coin/CoinStore.h"
+#include "coin/FileLock.h"
 #include "coin/SqliteStatement.h"
 #include "coin/SqliteWriter.h"
 
 namespace SorrelDesktop::Coin {
 
 // The coin store in one SQLite file (WAL, synchronous commits). The file is
-// held exclusively while open, so a second program cannot pay from the same
-// balances, and what it holds is what this store wrote: balances are read
-// from memory once known.
+// held exclusively while open (a FileLock), so a second program cannot pay
+// from the same balances, and what it holds is what this store wrote:
+// balances are read from memory once known.
 class SqliteCoinStore final : public CoinStore {
   public:
     // Balances kept in memory at most.
@@ -58,6 +59,8 @@ class SqliteCoinStore final : public CoinStore {
     struct SettleWork;
     void Settling(SettleWork& work);
 
+    // Taken first and let go last, after every connection has closed.
+    std::unique_ptr<FileLock> lock;
     SqliteDatabase database;
     std::unique_ptr<Statements> statements;
     std::unique_ptr<SqliteWriter> writer;

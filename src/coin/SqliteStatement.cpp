@@ -91,7 +91,9 @@ void SqliteDatabase::Execute(const char* sql) {
     }
 }
 
-SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string& owner) {
+namespace {
+
+SqliteDatabase OpenDatabase(const std::string& path, const std::string& owner, bool exclusive) {
     sqlite3* opened = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &opened,
@@ -103,8 +105,10 @@ SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string&
         throw SqliteError(owner + ": cannot open " + path + ": " + message);
     }
     sqlite3_busy_timeout(db, 200);
-    // Exclusive before WAL: the write-ahead index then lives in our memory.
-    SqliteStatement(db, "PRAGMA locking_mode = EXCLUSIVE").Run();
+    if (exclusive) {
+        // Exclusive before WAL: the write-ahead index then lives in our memory.
+        SqliteStatement(db, "PRAGMA locking_mode = EXCLUSIVE").Run();
+    }
     {
         SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
         const bool wal = journal.Step() && journal.Text(0) == "wal";
@@ -115,6 +119,16 @@ SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string&
     }
     SqliteStatement(db, "PRAGMA synchronous = FULL").Run();
     return database;
+}
+
+}  // namespace
+
+SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string& owner) {
+    return OpenDatabase(path, owner, true);
+}
+
+SqliteDatabase OpenSharedDatabase(const std::string& path, const std::string& owner) {
+    return OpenDatabase(path, owner, false);
 }
 
 }  // namespace SorrelDesktop::Coin

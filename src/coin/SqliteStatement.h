@@ -70,4 +70,10 @@ class SqliteDatabase {
 // names the file in errors. Raises SqliteError.
 SqliteDatabase OpenExclusiveDatabase(const std::string& path, const std::string& owner);
 
+// The same for a file that several connections of this program share (a
+// write-ahead index in shared memory), so that one can copy the log back
+// while another writes. SQLite keeps no other program out: the caller holds
+// the file's FileLock first.
+SqliteDatabase OpenSharedDatabase(const std::string& path, const std::string& owner);
+
 }  // namespace SorrelDesktop::Coin

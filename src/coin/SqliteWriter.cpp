@@ -11,7 +11,8 @@ constexpr int CheckpointPages = 1000;
 
 }  // namespace
 
-SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit)
+SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit,
+                           std::unique_ptr<SqliteCheckpointer> copier)
     : db(database),
       begin(db, "BEGIN IMMEDIATE"),
       commit(db, "COMMIT"),
@@ -19,6 +20,7 @@ SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit)
       release(db, "RELEASE task"),
       undo(db, "ROLLBACK TO task") {
     if (groupCommit) {
+        checkpointer = std::move(copier);
         // Replaces SQLite's own checkpoint after a commit.
         sqlite3_wal_hook(db, &SqliteWriter::Logged, this);
         completer = std::thread([this] { Complete(); });
@@ -185,6 +187,17 @@ int SqliteWriter::Logged(void* self, sqlite3* /*db*/, const char* /*name*/, int 
 void SqliteWriter::Checkpoint() {
     if (loggedPages < CheckpointPages) {
         return;
+    }
+    if (checkpointer) {
+        const std::uint64_t finished = checkpointer->Finished();
+        if (finished == copiesSeen) {
+            checkpointer->Ask();
+            return;
+        }
+        // What was logged while it copied is left: copied here, with
+        // nothing written meanwhile, so that the next batch starts the log
+        // afresh.
+        copiesSeen = finished;
     }
     // A checkpoint that fails loses nothing: the log keeps it, and the next tries again.
     int logged = 0;

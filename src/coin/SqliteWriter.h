@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <thread>
 #include <vector>
 
+#include "coin/SqliteCheckpointer.h"
 #include "coin/SqliteStatement.h"
 
 namespace SorrelDesktop::Coin {
@@ -21,7 +23,10 @@ namespace SorrelDesktop::Coin {
 // once the work is committed to disk.
 class SqliteWriter {
   public:
-    SqliteWriter(sqlite3* db, bool groupCommit);
+    // With group commit and a checkpointer, the log is copied back into the
+    // file beside the writer, not on its thread.
+    SqliteWriter(sqlite3* db, bool groupCommit,
+                 std::unique_ptr<SqliteCheckpointer> checkpointer = nullptr);
     ~SqliteWriter();
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
@@ -91,6 +96,9 @@ class SqliteWriter {
     std::uint64_t commits = 0;
     // Pages in the write-ahead log; the writer's thread alone touches it.
     int loggedPages = 0;
+    std::unique_ptr<SqliteCheckpointer> checkpointer;
+    // The checkpointer's copies the writer has followed up; its thread alone.
+    std::uint64_t copiesSeen = 0;
 
     std::mutex completeMutex;
     std::condition_variable completeWake;

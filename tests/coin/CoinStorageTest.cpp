@@ -13,6 +13,7 @@
 
 #include "coin/ReplyCache.h"
 #include "coin/SecureToken.h"
+#include "coin/SqliteCheckpointer.h"
 #include "coin/SqliteCoinStore.h"
 #include "coin/SqliteStatement.h"
 
@@ -232,6 +233,51 @@ TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {
     sqlite3_finalize(plan);
     sqlite3_close(db);
     EXPECT_NE(steps.find("USING INDEX running_rounds"), std::string::npos) << steps;
+}
+
+TEST_F(SqliteCoinStoreTest, TheCheckpointerCopiesTheLogIntoTheFileOnItsOwnConnection) {
+    const FileLock lock(File(), "coin store");
+    SqliteDatabase writer = OpenSharedDatabase(File(), "coin store");
+    // Only the checkpointer copies the log back here.
+    sqlite3_wal_autocheckpoint(writer.get(), 0);
+    writer.Execute(
+        "CREATE TABLE pages(x BLOB);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO pages SELECT zeroblob(4000) FROM n;");
+    const auto fileSize = [&] { return std::filesystem::file_size(File()); };
+    ASSERT_LT(fileSize(), 100u * 4096u);
+
+    SqliteCheckpointer checkpointer(OpenSharedDatabase(File(), "coin store"));
+    checkpointer.Ask();
+    while (checkpointer.Finished() == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_GT(fileSize(), 2000u * 4096u);
+    // The writer's connection reads and writes on as before.
+    writer.Execute("INSERT INTO pages VALUES(zeroblob(10));");
+    SqliteStatement count(writer.get(), "SELECT COUNT(*) FROM pages");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.Integer(0), 2001);
+}
+
+TEST_F(SqliteCoinStoreTest, AStoreOpenRefusesASecondOnTheSameFileUntilItCloses) {
+    for (const bool groupCommit : {false, true}) {
+        const std::string path = (dir / (groupCommit ? "group.sqlite" : "alone.sqlite")).string();
+        {
+            SqliteCoinStore first(path, 0, groupCommit);
+            first.CreateAccount("alice", 100, 0, 0);
+            try {
+                SqliteCoinStore second(path, 0, groupCommit);
+                ADD_FAILURE() << "a second store opened the same file";
+            } catch (const CoinStoreError& error) {
+                EXPECT_EQ(error.what(), "coin store: " + path + " is in use by another program");
+            }
+            // The first goes on as before.
+            EXPECT_TRUE(first.Grant("alice", 1, 10, 0));
+        }
+        SqliteCoinStore reopened(path, 0, groupCommit);
+        EXPECT_EQ(reopened.FindAccount("alice")->coins, 110);
+    }
 }
 
 TEST_F(SqliteCoinStoreTest, ADatabaseThatCannotBeUsedIsASqliteErrorWhichIsAStoreError) {
