@@ -85,33 +85,6 @@ bool Verbatim(std::string_view text) {
 
 }  // namespace
 
-// Members are written many times a reply: each grows the text once.
-void JsonText::Key(std::string_view key) {
-    const std::size_t at = written.size();
-    written.resize(at + key.size() + (first ? 3 : 4));
-    char* out = written.data() + at;
-    if (!first) {
-        *out++ = ',';
-    }
-    first = false;
-    *out++ = '"';
-    out = std::copy(key.begin(), key.end(), out);
-    *out++ = '"';
-    *out = ':';
-}
-
-JsonText& JsonText::Int(std::string_view key, std::int64_t value) {
-    Key(key);
-    Append(written, value);
-    return *this;
-}
-
-JsonText& JsonText::Bool(std::string_view key, bool value) {
-    Key(key);
-    written += value ? "true" : "false";
-    return *this;
-}
-
 JsonText& JsonText::Text(std::string_view key, std::string_view value) {
     Key(key);
     Quote(written, value);
@@ -164,17 +137,6 @@ void JsonText::Quote(std::string& out, std::string_view text) {
     // Escapes and replacements as the JSON library writes them.
     out += nlohmann::json(std::string(text))
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-void JsonText::Append(std::string& out, std::int64_t value) {
-    // Most values of a state are card counts and seats.
-    if (value >= 0 && value < 10) {
-        out += static_cast<char>('0' + value);
-        return;
-    }
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
 }
 
 void JsonText::AppendInts(std::string& out, std::span<const int> values) {

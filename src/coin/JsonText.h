@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,5 +42,51 @@ class JsonText {
     std::string& written;
     bool first = true;
 };
+
+// The members written most, in here so that they can be inlined.
+// Members are written many times a reply: each key goes in with one append.
+inline void JsonText::Key(std::string_view key) {
+    char piece[64];
+    if (key.size() + 4 > sizeof piece) {
+        written += first ? "\"" : ",\"";
+        written += key;
+        written += "\":";
+        first = false;
+        return;
+    }
+    char* out = piece;
+    if (!first) {
+        *out++ = ',';
+    }
+    first = false;
+    *out++ = '"';
+    out = std::copy(key.begin(), key.end(), out);
+    *out++ = '"';
+    *out++ = ':';
+    written.append(piece, static_cast<std::size_t>(out - piece));
+}
+
+inline JsonText& JsonText::Int(std::string_view key, std::int64_t value) {
+    Key(key);
+    Append(written, value);
+    return *this;
+}
+
+inline JsonText& JsonText::Bool(std::string_view key, bool value) {
+    Key(key);
+    written += value ? "true" : "false";
+    return *this;
+}
+
+inline void JsonText::Append(std::string& out, std::int64_t value) {
+    // Most values of a state are card counts and seats.
+    if (value >= 0 && value < 10) {
+        out += static_cast<char>('0' + value);
+        return;
+    }
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
 
 }  // namespace SorrelDesktop::Coin
