@@ -228,6 +228,58 @@ TEST_F(PgCoinStoreTest, ARequestWhoseStoreCallFailedCommitsNothing) {
                         [](SharedRequests::Request& request) { EXPECT_FALSE(request.Round()); });
 }
 
+// A request is first authenticated; its balance and seat come along with the
+// credential, read once, in that thread and outside a transaction only, and
+// never past a change the thread made itself.
+TEST_F(PgCoinStoreTest, TheBalanceAndSeatReadWithACredentialServeTheNextReadsOnce) {
+    const auto server = database->Open();
+    PgPlayerStore players(server);
+    PgCoinStore store(server);
+    CoinAccounts accounts(std::make_unique<PgCoinStore>(server), [] { return std::int64_t{1}; });
+    std::vector<OnlineTable> fresh;
+    fresh.emplace_back(1, accounts, 30);
+    PgTables tables(server, fresh, accounts);
+    ASSERT_TRUE(players.Add("p", {"甲", "digest"}, 1, std::nullopt));
+    ASSERT_TRUE(players.Add("q", {"乙", "digest"}, 1, std::nullopt));
+    store.CreateAccount("p", 100, 1, 1);
+    tables.At(
+        1,
+        [](OnlineTable& table, OnlineTables::Seating& seating) {
+            seating.Took("p", table.Sit("p", "甲", 5));
+        },
+        true);
+    // Another server's changes after the credential was read.
+    PgConnection other(database->Conninfo());
+    const auto elsewhere = [&other](std::int64_t coins) {
+        other.Run("UPDATE accounts SET coins = $1::bigint WHERE id = 'p'", {std::to_string(coins)});
+    };
+
+    EXPECT_EQ(players.Find("p")->digest, "digest");
+    elsewhere(50);
+    other.Run("DELETE FROM online_seats WHERE account = 'p'");
+    std::thread([&] { EXPECT_EQ(store.FindAccount("p")->coins, 50); }).join();
+    EXPECT_EQ(store.FindAccount("p")->coins, 100);
+    EXPECT_EQ(tables.Find("p")->table, 1);
+    EXPECT_EQ(store.FindAccount("p")->coins, 50);
+    EXPECT_FALSE(tables.Find("p"));
+
+    ASSERT_TRUE(players.Find("p"));
+    EXPECT_TRUE(store.Grant("p", 2, 10, 1));
+    EXPECT_EQ(store.FindAccount("p")->coins, 60);
+
+    ASSERT_TRUE(players.Find("p"));
+    elsewhere(70);
+    server->Transact(PgDatabase::Isolation::RepeatableRead, PgDatabase::Durability::Behind,
+                     [&](PgConnection&) { EXPECT_EQ(store.FindAccount("p")->coins, 70); });
+
+    // Neither account nor seat yet: known to be missing without asking.
+    ASSERT_TRUE(players.Find("q"));
+    other.Run("INSERT INTO accounts(id, coins, grant_day, created_utc) VALUES('q', 5, 1, 1)");
+    EXPECT_FALSE(store.FindAccount("q"));
+    EXPECT_FALSE(tables.Find("q"));
+    EXPECT_EQ(store.FindAccount("q")->coins, 5);
+}
+
 TEST_F(PgCoinStoreTest, LostConnectionsAreMadeAgainAndAnUnreachableDatabaseIsAStoreError) {
     PgCoinStore store(database->Open(4));
     store.CreateAccount("alice", 1000, 0, 0);

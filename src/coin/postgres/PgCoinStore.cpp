@@ -31,11 +31,17 @@ SharedRequests* PgCoinStore::Shared() {
 
 std::optional<CoinStore::Account> PgCoinStore::FindAccount(const std::string& id) {
     std::optional<Account> account;
-    database->Read([&](PgConnection& db) {
-        const PgRows rows = db.Run("SELECT coins, grant_day FROM accounts WHERE id = $1", {id});
-        if (rows.Count() > 0) {
-            account = Account{rows.Integer(0, 0), rows.Integer(0, 1)};
+    const auto take = [&account](const PgRows& rows, int column) {
+        if (rows.Count() > 0 && !rows.Null(0, column)) {
+            account = Account{rows.Integer(0, column), rows.Integer(0, column + 1)};
         }
+    };
+    if (const std::optional<PgDatabase::Ahead> ahead = database->TakeAhead(AheadKey(id))) {
+        take(*ahead->rows, ahead->column);
+        return account;
+    }
+    database->Read([&](PgConnection& db) {
+        take(db.Run("SELECT coins, grant_day FROM accounts WHERE id = $1", {id}), 0);
     });
     return account;
 }

@@ -22,7 +22,10 @@ class PgCoinStore final : public CoinStore {
     // Connects (see PgConnection) and migrates the schema. Raises CoinStoreError.
     explicit PgCoinStore(std::shared_ptr<PgDatabase> database);
 
+    // Taken from what a read ahead kept under AheadKey (columns coins,
+    // grant_day; null: no account), else read.
     std::optional<Account> FindAccount(const std::string& id) override;
+    static std::string AheadKey(const std::string& id) { return "account " + id; }
     void CreateAccount(const std::string& id, std::int64_t coins, std::int64_t day,
                        std::int64_t utc) override;
     bool Grant(const std::string& id, std::int64_t day, std::int64_t amount,

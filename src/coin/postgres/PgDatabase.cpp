@@ -1,6 +1,8 @@
 #include "coin/postgres/PgDatabase.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -90,13 +92,17 @@ CREATE TABLE online_seats(
 )sql",
 };
 
+std::atomic<std::uint64_t> nextSerial{1};
+
 // Any number that is this program's alone, for the lock that orders start-ups.
 constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7301982604)";
 
 }  // namespace
 
 PgDatabase::PgDatabase(std::string info, std::size_t connections)
-    : conninfo(std::move(info)), maxConnections(connections == 0 ? 1 : connections) {
+    : serial(nextSerial.fetch_add(1)),
+      conninfo(std::move(info)),
+      maxConnections(connections == 0 ? 1 : connections) {
     // Fails now when the database cannot be reached at all.
     Give(Take());
 }
@@ -148,6 +154,18 @@ struct PgDatabase::Joined {
 namespace {
 
 thread_local PgDatabase::Joined* joinedOnThisThread = nullptr;
+
+struct KeptAhead {
+    std::uint64_t database;
+    std::string key;
+    PgDatabase::Ahead ahead;
+};
+thread_local std::vector<KeptAhead> keptOnThisThread;
+
+void DropAhead(std::uint64_t database) {
+    std::erase_if(keptOnThisThread,
+                  [database](const KeptAhead& kept) { return kept.database == database; });
+}
 
 void RollBack(PgConnection& connection) {
     // What the failed work left queued must not go out before the ROLLBACK.
@@ -202,6 +220,7 @@ void PgDatabase::InJoined(Joined& joined, const std::function<void(PgConnection&
 
 void PgDatabase::Transact(Isolation isolation, Durability durability,
                           const std::function<void(PgConnection&)>& work) {
+    DropAhead(serial);
     if (Joined* joined = JoinedHere()) {
         joined->durable = joined->durable || durability == Durability::Synchronous;
         InJoined(*joined, work);
@@ -257,6 +276,7 @@ void PgDatabase::Transact(Isolation isolation, Durability durability,
 }
 
 void PgDatabase::Read(const std::function<void(PgConnection&)>& work) {
+    DropAhead(serial);
     if (Joined* joined = JoinedHere()) {
         InJoined(*joined, work);
         return;
@@ -265,6 +285,7 @@ void PgDatabase::Read(const std::function<void(PgConnection&)>& work) {
 }
 
 void PgDatabase::ReadApart(const std::function<void(PgConnection&)>& work) {
+    DropAhead(serial);
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<PgConnection> connection = Take();
         try {
@@ -282,6 +303,25 @@ void PgDatabase::ReadApart(const std::function<void(PgConnection&)>& work) {
             throw;
         }
     }
+}
+
+void PgDatabase::KeepAhead(std::string key, Ahead ahead) {
+    keptOnThisThread.push_back(KeptAhead{serial, std::move(key), std::move(ahead)});
+}
+
+std::optional<PgDatabase::Ahead> PgDatabase::TakeAhead(const std::string& key) {
+    if (JoinedHere() != nullptr) {
+        return std::nullopt;
+    }
+    const auto kept = std::find_if(
+        keptOnThisThread.begin(), keptOnThisThread.end(),
+        [&](const KeptAhead& entry) { return entry.database == serial && entry.key == key; });
+    if (kept == keptOnThisThread.end()) {
+        return std::nullopt;
+    }
+    Ahead taken = std::move(kept->ahead);
+    keptOnThisThread.erase(kept);
+    return taken;
 }
 
 int PgDatabase::Version() {

@@ -2,9 +2,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,21 @@ class PgDatabase {
     // what it reads takes no part in that transaction's conflicts.
     void ReadApart(const std::function<void(PgConnection&)>& work);
 
+    // Columns a read fetched for the reads that follow it on this thread (a
+    // request's first read taking along what its next ones will ask), from
+    // `column` on in the first row of `rows`.
+    struct Ahead {
+        std::shared_ptr<const PgRows> rows;
+        int column = 0;
+    };
+    // Keeps columns under `key` for the next TakeAhead. Whatever this thread
+    // next asks of the database, other than taking them, drops them all:
+    // they never outlive the request that read them nor hide a change.
+    void KeepAhead(std::string key, Ahead ahead);
+    // What was kept under `key`, once; nothing inside a transaction, whose
+    // reads are its own snapshot's.
+    std::optional<Ahead> TakeAhead(const std::string& key);
+
     // The transaction of this thread on this database, if any.
     struct Joined;
 
@@ -68,6 +85,8 @@ class PgDatabase {
     std::unique_ptr<PgConnection> Take();
     void Give(std::unique_ptr<PgConnection> connection);
 
+    // Names this database in what its threads keep, never reused as an address may be.
+    const std::uint64_t serial;
     std::string conninfo;
     std::size_t maxConnections;
     std::mutex mutex;

@@ -1,6 +1,10 @@
 #include "coin/postgres/PgPlayerStore.h"
 
+#include <memory>
 #include <string>
+
+#include "coin/postgres/PgCoinStore.h"
+#include "coin/postgres/PgTables.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -45,10 +49,18 @@ void PgPlayerStore::AddInvitation(const std::string& digest, std::int64_t utc) {
 std::optional<PlayerStore::Player> PgPlayerStore::Find(const std::string& account) {
     std::optional<Player> player;
     database->Read([&](PgConnection& db) {
-        const PgRows rows =
-            db.Run("SELECT nickname, token_digest FROM players WHERE id = $1", {account});
-        if (rows.Count() > 0) {
-            player = Player{rows.Text(0, 0), rows.Text(0, 1)};
+        // Every request is first authenticated and then, most often, only
+        // reads the balance and the seat: they come along in the same trip,
+        // from the same snapshot.
+        auto rows = std::make_shared<const PgRows>(
+            db.Run("SELECT p.nickname, p.token_digest, a.coins, a.grant_day, s.table_id, s.seat "
+                   "FROM players p LEFT JOIN accounts a ON a.id = p.id "
+                   "LEFT JOIN online_seats s ON s.account = p.id WHERE p.id = $1",
+                   {account}));
+        if (rows->Count() > 0) {
+            player = Player{rows->Text(0, 0), rows->Text(0, 1)};
+            database->KeepAhead(PgCoinStore::AheadKey(account), {rows, 2});
+            database->KeepAhead(PgTables::AheadKey(account), {rows, 4});
         }
     });
     return player;

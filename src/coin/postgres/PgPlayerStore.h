@@ -17,6 +17,8 @@ class PgPlayerStore final : public PlayerStore {
     bool Add(const std::string& account, const Player& player, std::int64_t utc,
              const std::optional<std::string>& invitationDigest) override;
     void AddInvitation(const std::string& digest, std::int64_t utc) override;
+    // Reads ahead the account's balance and seat for this thread's next
+    // reads (PgCoinStore::FindAccount, PgTables::Find).
     std::optional<Player> Find(const std::string& account) override;
 
   private:

@@ -142,13 +142,18 @@ void PgTables::Due(double now, const Work& work) {
 
 std::optional<OnlineTables::Place> PgTables::Find(const std::string& account) {
     std::optional<Place> place;
-    database->Read([&](PgConnection& db) {
-        const PgRows rows =
-            db.Run("SELECT table_id, seat FROM online_seats WHERE account = $1", {account});
-        if (rows.Count() > 0) {
-            place =
-                Place{static_cast<int>(rows.Integer(0, 0)), static_cast<int>(rows.Integer(0, 1))};
+    const auto take = [&place](const PgRows& rows, int column) {
+        if (rows.Count() > 0 && !rows.Null(0, column)) {
+            place = Place{static_cast<int>(rows.Integer(0, column)),
+                          static_cast<int>(rows.Integer(0, column + 1))};
         }
+    };
+    if (const std::optional<PgDatabase::Ahead> ahead = database->TakeAhead(AheadKey(account))) {
+        take(*ahead->rows, ahead->column);
+        return place;
+    }
+    database->Read([&](PgConnection& db) {
+        take(db.Run("SELECT table_id, seat FROM online_seats WHERE account = $1", {account}), 0);
     });
     return place;
 }

@@ -31,7 +31,10 @@ class PgTables final : public OnlineTables {
     void At(int id, const Work& work, bool durable) override;
     void Due(double now, const Work& work) override;
     bool DueOnEveryRequest() const override { return false; }
+    // Taken from what a read ahead kept under AheadKey (columns table_id,
+    // seat; null: no seat), else read.
     std::optional<Place> Find(const std::string& account) override;
+    static std::string AheadKey(const std::string& account) { return "seat " + account; }
     std::string Listing(const OnlineTable* held) override;
 
   private:
