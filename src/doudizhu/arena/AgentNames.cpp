@@ -17,7 +17,8 @@ bool IsAgentName(const std::string& name) {
     if (name.starts_with(PipePrefix)) {
         return name.size() > PipePrefix.size();
     }
-    return name == "random" || name == "greedy" || name == "strategy" || name == "search";
+    return name == "random" || name == "greedy" || name == "strategy" || name == "search" ||
+           name == "search-open";
 }
 
 std::unique_ptr<Agent> MakeAgent(const std::string& name, const SearchSettings& search) {
@@ -36,7 +37,7 @@ std::unique_ptr<Agent> MakeAgent(const std::string& name, const SearchSettings& 
     if (name == "strategy") {
         return std::make_unique<StrategyAgent>();
     }
-    return std::make_unique<SearchAgent>(search);
+    return std::make_unique<SearchAgent>(search, name == "search-open");
 }
 
 }  // namespace SorrelDesktop::Arena

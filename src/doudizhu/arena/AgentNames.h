@@ -8,7 +8,8 @@
 
 namespace SorrelDesktop::Arena {
 
-// Whether the name is one of random, greedy, strategy, search and pipe:COMMAND.
+// Whether the name is one of random, greedy, strategy, search, search-open and
+// pipe:COMMAND.
 bool IsAgentName(const std::string& name);
 
 // The agent of a name; raises std::invalid_argument for another name, and

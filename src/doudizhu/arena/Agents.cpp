@@ -60,7 +60,8 @@ void SearchAgent::NewGame(std::uint64_t seed) {
 }
 
 std::size_t SearchAgent::Choose(const Decision& decision) {
-    const Cards cards = player.Play(decision.view);
+    const Cards cards =
+        open ? player.PlayKnowing(decision.view, decision.hands) : player.Play(decision.view);
     stopped += player.LastEffort().stoppedByTime ? 1 : 0;
     return decision.ChoiceOf(cards);
 }

@@ -35,16 +35,18 @@ class StrategyAgent : public Agent {
     std::size_t Choose(const Decision& decision) override;
 };
 
-// The search player.
+// The search player; shown every hand (open), what its method reaches with
+// nothing hidden.
 class SearchAgent : public Agent {
   public:
-    explicit SearchAgent(const SearchSettings& settings_) : settings(settings_) {}
+    SearchAgent(const SearchSettings& settings_, bool open_) : settings(settings_), open(open_) {}
     void NewGame(std::uint64_t seed) override;
     std::size_t Choose(const Decision& decision) override;
     int StoppedByTime() const override { return stopped; }
 
   private:
     SearchSettings settings;
+    bool open;
     SearchPlayer player{settings};
     int stopped = 0;
 };

@@ -17,6 +17,7 @@ using Move = DoudizhuGame::Move;
 struct Decision {
     int deal = 0;  // numbered from 1, for messages
     SeatView view;
+    std::array<Cards, 3> hands{};             // every seat's hand, for the agent that is shown them
     std::array<std::vector<Cards>, 3> plays;  // each seat's plays so far, in order
     std::vector<Move> legal;                  // legalMoves of the hand over the target
     bool canPass = false;                     // then the last choice is the pass

@@ -45,6 +45,7 @@ Game playGame(const Deal& deal, int number, bool aLandlord, Worker& worker) {
         Agent& agent = aToAct ? *worker.a : *worker.b;
         decision.view = SeatView::Of(state, deal.bottom);
         decision.view.history = history;
+        decision.hands = state.hands;
         decision.legal = DoudizhuGame::legalMoves(state.hands[state.turn], state.target);
         decision.canPass = state.target.has_value();
 

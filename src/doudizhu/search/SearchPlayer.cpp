@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -216,6 +217,15 @@ SearchPlayer::SearchPlayer(const SearchSettings& settings_) : settings(settings_
 }
 
 SearchPlayer::Cards SearchPlayer::Play(const SeatView& view) {
+    return Decide(view, nullptr);
+}
+
+SearchPlayer::Cards SearchPlayer::PlayKnowing(const SeatView& view,
+                                              const std::array<Cards, 3>& hands) {
+    return Decide(view, hands[static_cast<std::size_t>(view.seat)] == view.hand ? &hands : nullptr);
+}
+
+SearchPlayer::Cards SearchPlayer::Decide(const SeatView& view, const std::array<Cards, 3>* known) {
     last = {};
     const auto deadline = Clock::now() + std::chrono::milliseconds(settings.budgetMs);
     if (!view.Consistent()) {
@@ -236,7 +246,10 @@ SearchPlayer::Cards SearchPlayer::Play(const SeatView& view) {
     // Successive halving: every choice is played out on the same drawn deals, and
     // after each round the worse half drops out.
     const std::uint64_t seed = decisionSeed(settings.seed, view);
-    const HiddenHands hidden(view, seed);
+    std::optional<HiddenHands> hidden;
+    if (!known) {
+        hidden.emplace(view, seed);
+    }
     std::vector<Outcome> outcomes(choices.size());
     std::vector<std::size_t> alive(choices.size());
     std::iota(alive.begin(), alive.end(), 0);
@@ -253,7 +266,7 @@ SearchPlayer::Cards SearchPlayer::Play(const SeatView& view) {
         // One task per drawn deal, weighing every choice still in on it.
         const int ran = runTasks(samples, settings.threads, deadline, [&](int sample) {
             std::mt19937_64 random = Stream(seed, static_cast<std::uint64_t>(drawn + sample));
-            const auto deal = hidden.Draw(random);
+            const auto deal = known ? *known : hidden->Draw(random);
             // Every choice meets the same players on this deal.
             const std::uint64_t varietySeed = random();
             std::vector<Outcome> weighedHere(weighed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -34,6 +35,10 @@ class SearchPlayer {
     // The cards to play; an empty set passes. A view that does not fit one deal is
     // answered by the documented strategy.
     Cards Play(const SeatView& view);
+    // As Play, but every playout is played on the deal's true hands instead of drawn
+    // ones: what the method reaches when nothing is hidden, for measuring its
+    // ceiling. Hands that do not hold the view's own are not used.
+    Cards PlayKnowing(const SeatView& view, const std::array<Cards, 3>& hands);
     // 0 to refuse, or a bid above highBid up to 3, for a dealt hand of 17 cards.
     int Bid(const Cards& hand, int highBid);
     // 1 to double, 0 not to, before the first play (the bottom has been shown).
@@ -47,6 +52,8 @@ class SearchPlayer {
     Effort LastEffort() const { return last; }
 
   private:
+    // Play's choice, on drawn hidden hands or, when given, on the known hands.
+    Cards Decide(const SeatView& view, const std::array<Cards, 3>* known);
     // Whether the side of the view's seat wins more than half of the playouts,
     // each from a state drawn with its own generator.
     bool SideWinsMostly(const SeatView& view,

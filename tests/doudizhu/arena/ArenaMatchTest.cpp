@@ -111,6 +111,7 @@ TEST(ArenaMatchTest, EveryAgentPlaysOnlyLegalMovesOverManyDeals) {
     }
     EXPECT_NO_THROW(PlayMatch(match(6, 11, 3), agents("search", "random", quickSearch())));
     EXPECT_NO_THROW(PlayMatch(match(6, 12, 3), agents("greedy", "search", quickSearch())));
+    EXPECT_NO_THROW(PlayMatch(match(6, 13, 3), agents("search-open", "greedy", quickSearch())));
 }
 
 class NoLegalMove : public Agent {

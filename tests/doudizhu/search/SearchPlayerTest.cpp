@@ -119,6 +119,26 @@ TEST(SearchPlayerTest, AViewThatFitsNoDealGetsTheStrategysChoice) {
     EXPECT_EQ(player.LastEffort().playouts, 0);
 }
 
+TEST(SearchPlayerTest, ShownTheTrueHandsPlaysEveryPlayoutOnThem) {
+    // Every playout is played on the deal itself.
+    const Start start;
+    const SeatView view = start.ViewOf(0);
+    std::array<Counts, 3> hands = start.hands;
+    SearchPlayer open(settings(200));
+    const Counts chosen = open.PlayKnowing(view, hands);
+    EXPECT_GT(open.LastEffort().playouts, 0);
+    bool legal = false;
+    for (const auto& move : DoudizhuGame::legalMoves(view.hand, std::nullopt)) {
+        legal = legal || move.cards == chosen;
+    }
+    EXPECT_TRUE(legal);
+
+    // Hands that do not hold the seat's own are not used: the choice is Play's.
+    hands[0] = Cards("3");
+    SearchPlayer drawing(settings(200));
+    EXPECT_EQ(open.PlayKnowing(view, hands), drawing.Play(view));
+}
+
 TEST(SearchPlayerTest, BidsAndDoublesOnStrongHandsOnly) {
     SearchPlayer player(settings(300));
     const Counts strong = Cards("xX 2222 AAAA KKKK QQQ");
