@@ -4,15 +4,6 @@
 
 namespace SorrelDesktop::Coin {
 
-namespace {
-
-// Pages the writer may be left to copy itself; more, and this copies again.
-constexpr int LeftToWriter = 64;
-// Copies in a row at most, should the writer outpace them.
-constexpr int Rounds = 4;
-
-}  // namespace
-
 SqliteCheckpointer::SqliteCheckpointer(SqliteDatabase connection)
     : database(std::move(connection)), thread([this] { Loop(); }) {}
 
@@ -51,16 +42,11 @@ void SqliteCheckpointer::Loop() {
         asked = false;
         running = true;
         lock.unlock();
-        for (int round = 0; round < Rounds; ++round) {
-            int logged = 0;
-            int copied = 0;
-            // Passive: it never waits for the writer, nor makes it wait.
-            if (sqlite3_wal_checkpoint_v2(database.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                          &logged, &copied) != SQLITE_OK ||
-                logged - copied <= LeftToWriter) {
-                break;
-            }
-        }
+        // Passive: it never waits for the writer, nor makes it wait. One
+        // copy at a time: each syncs the file, and syncs beside the writer's
+        // slow its commits.
+        sqlite3_wal_checkpoint_v2(database.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
         lock.lock();
         running = false;
         ++finished;
