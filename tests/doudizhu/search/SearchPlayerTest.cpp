@@ -119,24 +119,29 @@ TEST(SearchPlayerTest, AViewThatFitsNoDealGetsTheStrategysChoice) {
     EXPECT_EQ(player.LastEffort().playouts, 0);
 }
 
-TEST(SearchPlayerTest, ShownTheTrueHandsPlaysEveryPlayoutOnThem) {
-    // Every playout is played on the deal itself.
-    const Start start;
-    const SeatView view = start.ViewOf(0);
-    std::array<Counts, 3> hands = start.hands;
-    SearchPlayer open(settings(200));
-    const Counts chosen = open.PlayKnowing(view, hands);
-    EXPECT_GT(open.LastEffort().playouts, 0);
-    bool legal = false;
-    for (const auto& move : DoudizhuGame::legalMoves(view.hand, std::nullopt)) {
-        legal = legal || move.cards == chosen;
-    }
-    EXPECT_TRUE(legal);
+TEST(SearchPlayerTest, ShownTheHandsTakesTheLeadThatWinsOnThem) {
+    // The landlord holds 10 10 2; the farmers K K and 4 8 X, or K X and 4 8 K,
+    // everything else played. Tried line by line, the only winning lead is a
+    // single 10 while the Ks are a pair, and the pair of 10s once they are split.
+    SeatView view;
+    view.seat = 0;
+    view.landlord = 0;
+    view.hand = Cards("1010 2");
+    view.counts = {3, 2, 3};
+    view.played[1] = deckWithout({view.hand, Cards("KK 4 8 X")});
+    ASSERT_TRUE(view.Consistent());
+    const std::array<Counts, 3> paired{view.hand, Cards("KK"), Cards("4 8 X")};
+    const std::array<Counts, 3> split{view.hand, Cards("K X"), Cards("4 8 K")};
+    SearchPlayer player(settings(200));
+    EXPECT_EQ(player.PlayKnowing(view, paired), Cards("10"));
+    EXPECT_GT(player.LastEffort().playouts, 0);
+    EXPECT_EQ(player.PlayKnowing(view, split), Cards("1010"));
 
     // Hands that do not hold the seat's own are not used: the choice is Play's.
-    hands[0] = Cards("3");
+    std::array<Counts, 3> other = paired;
+    other[0] = Cards("3");
     SearchPlayer drawing(settings(200));
-    EXPECT_EQ(open.PlayKnowing(view, hands), drawing.Play(view));
+    EXPECT_EQ(player.PlayKnowing(view, other), drawing.Play(view));
 }
 
 TEST(SearchPlayerTest, BidsAndDoublesOnStrongHandsOnly) {
