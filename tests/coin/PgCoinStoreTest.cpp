@@ -280,6 +280,31 @@ TEST_F(PgCoinStoreTest, TheBalanceAndSeatReadWithACredentialServeTheNextReadsOnc
     EXPECT_EQ(store.FindAccount("q")->coins, 5);
 }
 
+// A request's balance comes along with its account's row lock; every read of
+// it inside the request is what the request's own snapshot and writes say.
+TEST_F(PgCoinStoreTest, ABalanceReadInARequestIsTheOneItsOwnWritesLeft) {
+    const auto server = database->Open();
+    PgPlayerStore players(server);
+    PgCoinStore store(server);
+    ASSERT_TRUE(players.Add("p", {"甲", "digest"}, 1, std::nullopt));
+    store.CreateAccount("p", 100, 1, 1);
+    store.BeginRound("round", "computer", 1);
+    ASSERT_TRUE(players.Find("p"));
+    // Changed by another server after the credential's read, before the request.
+    PgConnection(database->Conninfo()).Run("UPDATE accounts SET coins = 90 WHERE id = 'p'");
+    store.Shared()->Run("p", "computer", [&](SharedRequests::Request&) {
+        EXPECT_EQ(store.FindAccount("p")->coins, 90);
+        EXPECT_EQ(store.FindAccount("p")->coins, 90);
+        EXPECT_TRUE(store.Settle("round", {{"p", -30}}, std::nullopt, 1));
+        EXPECT_EQ(store.FindAccount("p")->coins, 60);
+    });
+    store.Shared()->Run("p", "computer", [&](SharedRequests::Request&) {
+        EXPECT_TRUE(store.Grant("p", 2, 5, 1));
+        EXPECT_EQ(store.FindAccount("p")->coins, 65);
+    });
+    EXPECT_EQ(store.FindAccount("p")->coins, 65);
+}
+
 TEST_F(PgCoinStoreTest, LostConnectionsAreMadeAgainAndAnUnreachableDatabaseIsAStoreError) {
     PgCoinStore store(database->Open(4));
     store.CreateAccount("alice", 1000, 0, 0);

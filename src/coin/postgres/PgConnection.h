@@ -69,6 +69,7 @@ class PgConnection {
     void Queue(const char* sql, std::vector<std::string> parameters = {});
     // Drops what is queued and not yet sent.
     void DropQueued();
+    bool Queued() const { return !queued.empty(); }
     // Round trips answered so far.
     std::uint64_t Answered() const;
     // Gone for good: what was asked last failed for want of the server.

@@ -143,6 +143,7 @@ void PgDatabase::Give(std::unique_ptr<PgConnection> connection) {
 struct PgDatabase::Joined {
     PgDatabase* database = nullptr;
     PgConnection* connection = nullptr;
+    Isolation isolation = Isolation::ReadCommitted;
     // A joined step asked to be on disk at commit.
     bool durable = false;
     // A joined step failed: the transaction must not commit.
@@ -159,6 +160,9 @@ struct KeptAhead {
     std::uint64_t database;
     std::string key;
     PgDatabase::Ahead ahead;
+    // Kept inside a transaction: on its connection, after this many trips.
+    const PgConnection* connection;
+    std::uint64_t answered;
 };
 thread_local std::vector<KeptAhead> keptOnThisThread;
 
@@ -231,6 +235,7 @@ void PgDatabase::Transact(Isolation isolation, Durability durability,
         Joined joined;
         joined.database = this;
         joined.connection = connection.get();
+        joined.isolation = isolation;
         Joined* const outer = joinedOnThisThread;
         joinedOnThisThread = &joined;
         const std::uint64_t answeredBefore = connection->Answered();
@@ -306,22 +311,33 @@ void PgDatabase::ReadApart(const std::function<void(PgConnection&)>& work) {
 }
 
 void PgDatabase::KeepAhead(std::string key, Ahead ahead) {
-    keptOnThisThread.push_back(KeptAhead{serial, std::move(key), std::move(ahead)});
+    const Joined* joined = JoinedHere();
+    const PgConnection* connection = joined != nullptr ? joined->connection : nullptr;
+    keptOnThisThread.push_back(KeptAhead{serial, std::move(key), std::move(ahead), connection,
+                                         connection != nullptr ? connection->Answered() : 0});
 }
 
 std::optional<PgDatabase::Ahead> PgDatabase::TakeAhead(const std::string& key) {
-    if (JoinedHere() != nullptr) {
-        return std::nullopt;
-    }
     const auto kept = std::find_if(
         keptOnThisThread.begin(), keptOnThisThread.end(),
         [&](const KeptAhead& entry) { return entry.database == serial && entry.key == key; });
     if (kept == keptOnThisThread.end()) {
         return std::nullopt;
     }
-    Ahead taken = std::move(kept->ahead);
+    KeptAhead entry = std::move(*kept);
     keptOnThisThread.erase(kept);
-    return taken;
+    const Joined* joined = JoinedHere();
+    if (joined == nullptr) {
+        return entry.connection == nullptr ? std::optional(std::move(entry.ahead)) : std::nullopt;
+    }
+    // In a transaction, only what its last statement read, and only where a
+    // read now would see the same snapshot: nothing sent or queued since,
+    // and not at read committed, where each statement takes a new one.
+    const bool same = entry.connection == joined->connection &&
+                      entry.answered == joined->connection->Answered() &&
+                      !joined->connection->Queued() &&
+                      joined->isolation != Isolation::ReadCommitted;
+    return same ? std::optional(std::move(entry.ahead)) : std::nullopt;
 }
 
 int PgDatabase::Version() {

@@ -71,8 +71,10 @@ class PgDatabase {
     // next asks of the database, other than taking them, drops them all:
     // they never outlive the request that read them nor hide a change.
     void KeepAhead(std::string key, Ahead ahead);
-    // What was kept under `key`, once; nothing inside a transaction, whose
-    // reads are its own snapshot's.
+    // What was kept under `key`, once. Inside a transaction only what it
+    // read itself with its last statement, at repeatable read or above (the
+    // same snapshot a read now would take); outside one only what was read
+    // outside one.
     std::optional<Ahead> TakeAhead(const std::string& key);
 
     // The transaction of this thread on this database, if any.

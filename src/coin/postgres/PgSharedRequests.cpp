@@ -1,13 +1,20 @@
 #include "coin/postgres/PgSharedRequests.h"
 
+#include <memory>
+
+#include "coin/postgres/PgCoinStore.h"
+
 namespace SorrelDesktop::Coin {
 
 namespace {
 
+// The account's balance comes along for the request's next read of it.
 constexpr const char* LockSql =
-    "SELECT k.request_id, k.request, k.reply, k.utc, r.round_id, r.state "
+    "SELECT k.request_id, k.request, k.reply, k.utc, r.round_id, r.state, a.coins, a.grant_day "
     "FROM kept_replies k LEFT JOIN computer_rounds r ON r.account = k.account "
+    "LEFT JOIN accounts a ON a.id = k.account "
     "WHERE k.account = $1 AND k.family = $2 FOR UPDATE OF k";
+constexpr int BalanceColumn = 6;
 
 // $1 account, $2 family, $3 to $6 the reply; then the round.
 #define SORREL_UPDATE_REPLY                                                                \
@@ -36,8 +43,12 @@ using SavedRound = SharedRequests::SavedRound;
 // The account's rows inside the request's transaction, locked on creation.
 class PgRequest final : public SharedRequests::Request {
   public:
-    PgRequest(PgConnection& connection, std::string accountId, std::string familyName)
-        : db(connection), account(std::move(accountId)), family(std::move(familyName)) {
+    PgRequest(PgDatabase& owner, PgConnection& connection, std::string accountId,
+              std::string familyName)
+        : database(owner),
+          db(connection),
+          account(std::move(accountId)),
+          family(std::move(familyName)) {
         if (!Lock()) {
             // The first request of the account in this family makes its row.
             db.Run(
@@ -97,19 +108,22 @@ class PgRequest final : public SharedRequests::Request {
   private:
     // Takes the row and reads it with the account's round; false when there is none.
     bool Lock() {
-        const PgRows rows = db.Run(LockSql, {account, family});
-        if (rows.Count() != 1) {
+        auto rows = std::make_shared<const PgRows>(db.Run(LockSql, {account, family}));
+        if (rows->Count() != 1) {
             return false;
         }
-        if (!rows.Text(0, 0).empty()) {
-            last = KeptReply{rows.Text(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Integer(0, 3)};
+        if (!rows->Text(0, 0).empty()) {
+            last = KeptReply{rows->Text(0, 0), rows->Text(0, 1), rows->Text(0, 2),
+                             rows->Integer(0, 3)};
         }
-        if (!rows.Null(0, 4)) {
-            round = SavedRound{rows.Text(0, 4), rows.Text(0, 5)};
+        if (!rows->Null(0, 4)) {
+            round = SavedRound{rows->Text(0, 4), rows->Text(0, 5)};
         }
+        database.KeepAhead(PgCoinStore::AheadKey(account), {rows, BalanceColumn});
         return true;
     }
 
+    PgDatabase& database;
     PgConnection& db;
     std::string account;
     std::string family;
@@ -133,7 +147,7 @@ void PgSharedRequests::Run(const std::string& account, const std::string& family
     // different accounts whose rows share an index page.
     database->Transact(PgDatabase::Isolation::RepeatableRead, PgDatabase::Durability::AsNeeded,
                        [&](PgConnection& db) {
-                           PgRequest request(db, account, family);
+                           PgRequest request(*database, db, account, family);
                            work(request);
                            request.Flush();
                        });
