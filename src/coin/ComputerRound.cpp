@@ -20,6 +20,8 @@ ComputerRound::ComputerRound(std::string roundId, std::uint32_t dealSeed, std::i
     : id(std::move(roundId)), game(dealSeed), carried(carry), level(computerLevel), seed(dealSeed) {
     game.rulesVersion = CoinRules::Edition;
     game.baseScore = CoinRules::BaseStake;
+    // Replies carry the state, never the table's sentences.
+    game.silent = true;
     game.start();
 }
 

@@ -130,6 +130,9 @@ class DoudizhuGame : public DoudizhuCards {
     int rulesVersion = 1;
     int baseScore = 100;
     std::optional<std::array<int, 3>> networkCounts;
+    // A game nobody sees or hears (the coin service's): its moves make no
+    // sentence (`message`) and no voice cue.
+    bool silent = false;
 
   private:
     int draw(int bound);

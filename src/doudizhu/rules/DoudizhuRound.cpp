@@ -90,7 +90,9 @@ void DoudizhuGame::start() {
 
     cursor = firstRank();
     dealNumber += 1;
-    message = "第" + std::to_string(dealNumber) + "局已发牌。" + name(turn) + "叫分抢地主。";
+    message = silent
+                  ? ""
+                  : "第" + std::to_string(dealNumber) + "局已发牌。" + name(turn) + "叫分抢地主。";
     effect = "deal";
 }
 
@@ -111,7 +113,7 @@ std::string DoudizhuGame::bid(int player, int value) {
     if (value != 0 && (value < 0 || value > 3 || value <= highBid))
         return "请选择有效的叫分。";
 
-    const std::string announcement = name(player) + "：" + bidLabel(value) + "。";
+    const std::string announcement = silent ? "" : name(player) + "：" + bidLabel(value) + "。";
     bidCount += 1;
     if (value != 0) {
         bidder = player;
@@ -121,12 +123,14 @@ std::string DoudizhuGame::bid(int player, int value) {
 
     if (value != 3 && bidCount < 3) {
         turn = nextSeat(turn);
-        message = announcement + name(turn) + "叫分抢地主。";
+        message = silent ? "" : announcement + name(turn) + "叫分抢地主。";
         effect = "click";
     } else if (bidder == -1) {
         start();
-        voiceCues = CardVoice::WithVoice(voices[player], clip);
-        message = announcement + "本轮无人抢地主，重新发牌。" + name(turn) + "先叫分。";
+        if (!silent) {
+            voiceCues = CardVoice::WithVoice(voices[player], clip);
+            message = announcement + "本轮无人抢地主，重新发牌。" + name(turn) + "先叫分。";
+        }
         action = Action{player, "bid", value, {}, std::nullopt, handCount(player), true, false, -1};
         return "";
     } else {
@@ -135,11 +139,13 @@ std::string DoudizhuGame::bid(int player, int value) {
         for (int r = 0; r < 15; ++r)
             hands[landlord][r] += bottom[r];
         cursor = firstRank();
-        message = announcement + name(landlord) + "是地主。底牌：" + describeCards(bottom) + "。" +
-                  briefTurn();
+        message = silent ? ""
+                         : announcement + name(landlord) + "是地主。底牌：" +
+                               describeCards(bottom) + "。" + briefTurn();
         effect = "landlord";
     }
-    voiceCues = CardVoice::WithVoice(voices[player], clip);
+    if (!silent)
+        voiceCues = CardVoice::WithVoice(voices[player], clip);
     action = Action{player, "bid",         value,   {}, std::nullopt, handCount(player),
                     false,  landlord >= 0, landlord};
     return "";
@@ -169,7 +175,8 @@ std::string DoudizhuGame::chooseDouble(int player, int value) {
 
     doubleChoices[player] = value;
     doubleCount += 1;
-    voiceCues = CardVoice::WithVoice(voices[player], {value == 1 ? "jiabei1" : "jiabei0"});
+    if (!silent)
+        voiceCues = CardVoice::WithVoice(voices[player], {value == 1 ? "jiabei1" : "jiabei0"});
     effect = "click";
     if (doubleCount == 3) {
         phase = PLAY;
@@ -177,7 +184,9 @@ std::string DoudizhuGame::chooseDouble(int player, int value) {
     } else {
         turn = nextSeat(turn);
     }
-    message = name(player) + (value == 1 ? "加倍。" : "不加倍。") + scoreSummary() + briefTurn();
+    message =
+        silent ? ""
+               : name(player) + (value == 1 ? "加倍。" : "不加倍。") + scoreSummary() + briefTurn();
     action = Action{player, "double", value,   {}, std::nullopt, handCount(player),
                     false,  false,    landlord};
     return "";
@@ -214,7 +223,8 @@ std::string DoudizhuGame::play(int player, std::span<const int> cards) {
     selected.fill(0);
 
     const int remaining = count(hands[player]);
-    voiceCues = CardVoice::Play(voices[player], move, remaining);
+    if (!silent)
+        voiceCues = CardVoice::Play(voices[player], move, remaining);
     action = Action{player, "play", 0, move.cards, move, remaining, false, false, landlord};
     playCounts[player] += 1;
     if (move.type == ROCKET)
@@ -222,7 +232,7 @@ std::string DoudizhuGame::play(int player, std::span<const int> cards) {
     if (move.type == BOMB)
         bombCount += 1;
 
-    message = name(player) + "出" + move.describe() + "。";
+    message = silent ? "" : name(player) + "出" + move.describe() + "。";
     switch (move.type) {
         case BOMB:
         case ROCKET:
@@ -241,10 +251,11 @@ std::string DoudizhuGame::play(int player, std::span<const int> cards) {
     }
 
     if (remaining > 0) {
-        if (remaining <= 2)
+        if (remaining <= 2 && !silent)
             message += name(player) + "只剩" + std::to_string(remaining) + "张牌。";
         turn = nextSeat(turn);
-        message += turnPrompt();
+        if (!silent)
+            message += turnPrompt();
     } else {
         winner = player;
         phase = END;
@@ -252,17 +263,18 @@ std::string DoudizhuGame::play(int player, std::span<const int> cards) {
         if (landlordWon) {
             spring = playCounts[nextSeat(landlord)] == 0 &&
                      playCounts[nextSeat(nextSeat(landlord))] == 0;
-            if (spring)
+            if (spring && !silent)
                 message += "春天。";
         } else {
             spring = landlord >= 0 && playCounts[landlord] == 1;
-            if (spring)
+            if (spring && !silent)
                 message += "反春天。";
         }
         const bool seatZeroWon = landlordWon == (landlord == 0);
-        message += std::string(landlordWon ? "地主" : "农民") + "获胜。你" +
-                   (seatZeroWon ? "赢了" : "输了") + "！本局" + std::to_string(multiplier()) +
-                   "倍。选择再来一局重新发牌。";
+        if (!silent)
+            message += std::string(landlordWon ? "地主" : "农民") + "获胜。你" +
+                       (seatZeroWon ? "赢了" : "输了") + "！本局" + std::to_string(multiplier()) +
+                       "倍。选择再来一局重新发牌。";
         effect = seatZeroWon ? "win" : "lose";
     }
 
@@ -277,7 +289,7 @@ std::string DoudizhuGame::pass(int player) {
     if (!target)
         return "本轮由你领出，不能不出。";
 
-    message = name(player) + "不出。";
+    message = silent ? "" : name(player) + "不出。";
     selected.fill(0);
     turn = nextSeat(turn);
     passCount += 1;
@@ -286,9 +298,13 @@ std::string DoudizhuGame::pass(int player) {
         targetPlayer = -1;
         passCount = 0;
     }
-    voiceCues = CardVoice::WithVoice(voices[player], {CardVoice::Passes[draw(4)]});
+    // The clip is drawn even unheard: the deals that follow come from the same draws.
+    const std::string& clip = CardVoice::Passes[draw(4)];
+    if (!silent)
+        voiceCues = CardVoice::WithVoice(voices[player], {clip});
     action = Action{player, "pass", 0, {}, std::nullopt, handCount(player), false, false, landlord};
-    message += turnPrompt();
+    if (!silent)
+        message += turnPrompt();
     effect = "put";
     return "";
 }

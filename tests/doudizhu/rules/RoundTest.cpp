@@ -484,5 +484,52 @@ TEST(SessionTest, FinishClearsTheRoundAndKeepsTheCompanions) {
     EXPECT_NE(g.players[2], names[2]);
 }
 
+// The computer's choice for whichever seat is to act, the player's too.
+void computerMove(Game& g) {
+    const int seat = g.turn;
+    if (g.phase == Game::BID) {
+        g.bid(seat, g.aiBid(seat));
+    } else if (g.phase == Game::DOUBLE) {
+        g.chooseDouble(seat, g.aiDouble(seat));
+    } else if (const Game::Cards cards = g.chooseAiCards(seat); Game::count(cards) > 0) {
+        g.play(seat, cards);
+    } else {
+        g.pass(seat);
+    }
+}
+
+// Everything but what is told.
+std::string untold(Game g) {
+    g.message.clear();
+    g.voiceCues.clear();
+    return snapshot(g);
+}
+
+TEST(RoundTest, ASilentGameTakesTheSameMovesAndDealsButTellsNothing) {
+    for (const int seed : {1, 2, 3, 7, 11}) {
+        SCOPED_TRACE(seed);
+        Game told(seed);
+        Game silent(seed);
+        silent.silent = true;
+        told.start();
+        silent.start();
+        // Later deals come from the same draws only if no draw was skipped.
+        for (int deal = 0; deal < 3; ++deal) {
+            ASSERT_EQ(untold(told), untold(silent));
+            while (told.phase != Game::END) {
+                computerMove(told);
+                computerMove(silent);
+                ASSERT_EQ(untold(told), untold(silent));
+                EXPECT_FALSE(told.message.empty());
+                EXPECT_FALSE(told.voiceCues.empty());
+                EXPECT_TRUE(silent.message.empty());
+                EXPECT_TRUE(silent.voiceCues.empty());
+            }
+            told.start();
+            silent.start();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace SorrelDesktop
