@@ -95,7 +95,9 @@ bool PgTables::Hold(int id, const std::optional<double>& dueBy, const Work& work
             work(table, seating);
             const std::string after = table.Text();
             if (after != before) {
-                db.Run(
+                // Nobody reads its rows: it goes with the COMMIT (or the
+                // joined request's next statement) in one round trip.
+                db.Queue(
                     "UPDATE online_tables SET state = $2, listing = $3, due = $4::float8 "
                     "WHERE id = $1::integer",
                     {key, after, table.Listing(), Time(table.DueAt())});
