@@ -12,8 +12,9 @@ namespace {
 
 std::string agentName(const std::string& option, const std::string& name) {
     if (!IsAgentName(name)) {
-        throw std::invalid_argument(option + ": unknown agent '" + name +
-                                    "' (random, greedy, strategy, search or pipe:COMMAND)");
+        throw std::invalid_argument(
+            option + ": unknown agent '" + name +
+            "' (random, greedy, strategy, search, search-open or pipe:COMMAND)");
     }
     return name;
 }

@@ -104,6 +104,9 @@ TEST(ArenaProgramTest, BadInputIsOneLineOnStandardErrorAndExitCodeTwo) {
         EXPECT_EQ(run.err.rfind("sorrel-arena: ", 0), 0u) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
+    EXPECT_EQ(runArena({"--a", "nobody"}).err,
+              "sorrel-arena: --a: unknown agent 'nobody' (random, greedy, strategy, search, "
+              "search-open or pipe:COMMAND)\n");
     EXPECT_EQ(runArena({"--a", "pipe:echo nonsense"}).err,
               "sorrel-arena: deal 1: pipe:echo nonsense answered 'nonsense', not {\"move\": "
               "index}\n");
