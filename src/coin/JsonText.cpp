@@ -1,10 +1,11 @@
 #include "coin/JsonText.h"
 
-#include <algorithm>
 #include <charconv>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "base/Utf8.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -36,49 +37,24 @@ void AppendNumbers(std::string& out, std::span<const Number> values) {
 }
 
 // Whether the JSON library would write the text unchanged between its quotes:
-// well-formed UTF-8 (no overlong forms, surrogates or code points past
-// U+10FFFF) holding nothing it escapes. Names and sentences are mostly Chinese.
+// well-formed UTF-8 holding nothing it escapes. Names and sentences are mostly
+// Chinese.
 bool Verbatim(std::string_view text) {
-    const auto* next = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = next + text.size();
-    const auto follows = [&](int count, unsigned char low, unsigned char high) {
-        if (end - next <= count || next[1] < low || next[1] > high) {
-            return false;
-        }
-        for (int i = 2; i <= count; ++i) {
-            if (next[i] < 0x80 || next[i] > 0xBF) {
+    while (!text.empty()) {
+        const auto lead = static_cast<unsigned char>(text.front());
+        std::size_t length = 1;
+        if (lead < 0x80) {
+            if (lead < 0x20 || lead == '"' || lead == '\\') {
                 return false;
             }
-        }
-        next += count + 1;
-        return true;
-    };
-    while (next != end) {
-        const unsigned char lead = *next;
-        bool taken = true;
-        if (lead < 0x80) {
-            taken = lead >= 0x20 && lead != '"' && lead != '\\';
-            ++next;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            taken = follows(1, 0x80, 0xBF);
-        } else if (lead == 0xE0) {
-            taken = follows(2, 0xA0, 0xBF);
-        } else if (lead == 0xED) {
-            taken = follows(2, 0x80, 0x9F);
-        } else if (lead >= 0xE1 && lead <= 0xEF) {
-            taken = follows(2, 0x80, 0xBF);
-        } else if (lead == 0xF0) {
-            taken = follows(3, 0x90, 0xBF);
-        } else if (lead == 0xF4) {
-            taken = follows(3, 0x80, 0x8F);
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            taken = follows(3, 0x80, 0xBF);
         } else {
-            taken = false;
+            const Utf8::Character character = Utf8::Strict(text);
+            if (!character.wellFormed) {
+                return false;
+            }
+            length = character.length;
         }
-        if (!taken) {
-            return false;
-        }
+        text.remove_prefix(length);
     }
     return true;
 }
