@@ -122,9 +122,18 @@ inline int endgame(const Cards& h, std::map<std::string, int>& cache, int& budge
     return best;
 }
 
-inline Cards choose(const Cards& hand, const std::optional<Move>& target, int targetPlayer,
-                    int player, int landlord, const std::array<int, 3>& counts,
-                    const std::optional<Cards>& discarded) {
+struct Weighed {
+    Cards cards;
+    double value;
+};
+
+// The answer when it needs no look-ahead; otherwise nothing, with the searched
+// moves and their look-ahead values in score order.
+inline std::optional<Cards> weigh(const Cards& hand, const std::optional<Move>& target,
+                                  int targetPlayer, int player, int landlord,
+                                  const std::array<int, 3>& counts,
+                                  const std::optional<Cards>& discarded,
+                                  std::vector<Weighed>& weighed) {
     Cards none{};
     if (player < 0 || player > 2 || landlord < 0 || landlord > 2) {
         return none;
@@ -219,8 +228,6 @@ inline Cards choose(const Cards& hand, const std::optional<Move>& target, int ta
     });
     std::map<std::string, int> cache;
     int budget = 160;
-    std::size_t best = 0;
-    double bestValue = 0;
     for (std::size_t i = 0; i < std::min<std::size_t>(24, kept.size()); ++i) {
         const Scored& s = kept[i];
         const Cards rest = without(hand, s.move.cards);
@@ -229,12 +236,26 @@ inline Cards choose(const Cards& hand, const std::optional<Move>& target, int ta
         if (!target && plays >= 3 && !s.beatable) {
             value -= 25;
         }
-        if (i == 0 || value > bestValue) {
+        weighed.push_back({s.move.cards, value});
+    }
+    return std::nullopt;
+}
+
+inline Cards choose(const Cards& hand, const std::optional<Move>& target, int targetPlayer,
+                    int player, int landlord, const std::array<int, 3>& counts,
+                    const std::optional<Cards>& discarded) {
+    std::vector<Weighed> weighed;
+    if (const auto early =
+            weigh(hand, target, targetPlayer, player, landlord, counts, discarded, weighed)) {
+        return *early;
+    }
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < weighed.size(); ++i) {
+        if (weighed[i].value > weighed[best].value) {
             best = i;
-            bestValue = value;
         }
     }
-    return kept[best].move.cards;
+    return weighed[best].cards;
 }
 
 }  // namespace SorrelDesktop::Reference

@@ -59,6 +59,84 @@ int bitCount(unsigned mask) {
     return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
 }
 
+// Ranks 0 to 11 holding at least one, two and three cards, and the plays taken so far.
+struct RunMasks {
+    unsigned at1 = 0;
+    unsigned at2 = 0;
+    unsigned at3 = 0;
+    int plays = 0;
+};
+
+// Groups of the ranks no run reaches.
+struct Loose {
+    int triples = 0;
+    int pairs = 0;
+    int singles = 0;
+};
+
+// The ranks where a window of Length held ranks starts.
+template <int Length>
+unsigned windowStarts(unsigned held) {
+    if constexpr (Length == 1) {
+        return held;
+    } else {
+        return held & windowStarts<Length - 1>(held >> 1);
+    }
+}
+
+// The ranks the windows of Length from those starts cover.
+template <int Length>
+unsigned windowCover(unsigned starts) {
+    if constexpr (Length == 1) {
+        return starts;
+    } else {
+        return starts | windowCover<Length - 1>(starts << 1);
+    }
+}
+
+// Takes Unit cards from every long enough stretch of ranks holding Unit, a play each.
+// Asked three times at every position of the look-ahead: kept inline.
+template <int Unit>
+[[gnu::always_inline]] inline void takeRuns(RunMasks& m) {
+    constexpr int shortest = Unit == 1 ? 5 : Unit == 2 ? 3 : 2;
+    const unsigned held = Unit == 1 ? m.at1 : Unit == 2 ? m.at2 : m.at3;
+    const unsigned starts = windowStarts<shortest>(held);
+    if (starts == 0) {
+        return;
+    }
+    // The windows cover exactly the long enough stretches.
+    const unsigned runs = windowCover<shortest>(starts);
+    m.plays += bitCount(runs & ~(runs << 1));
+    if constexpr (Unit == 1) {
+        m.at1 = (m.at1 & ~runs) | (m.at2 & runs);
+        m.at2 = (m.at2 & ~runs) | (m.at3 & runs);
+        m.at3 &= ~runs;
+    } else if constexpr (Unit == 2) {
+        m.at1 = (m.at1 & ~runs) | (m.at3 & runs);
+        m.at2 &= ~runs;
+        m.at3 &= ~runs;
+    } else {
+        m.at1 &= ~runs;
+        m.at2 &= ~runs;
+        m.at3 &= ~runs;
+    }
+}
+
+// The plays a hand needs when its runs are taken in the order A, B, C; each
+// triple carries one single or pair.
+template <int A, int B, int C>
+int orderPlays(RunMasks m, const Loose& loose) {
+    takeRuns<A>(m);
+    takeRuns<B>(m);
+    takeRuns<C>(m);
+    // Each mask lies within the one below it, so the ranks left with one or two
+    // cards are those with one or more less those with three.
+    const int threes = bitCount(m.at3);
+    const int t = loose.triples + threes;
+    const int carried = loose.pairs + loose.singles + bitCount(m.at1) - threes;
+    return m.plays + t + carried - std::min(t, carried);
+}
+
 struct Scored {
     const Move* move;
     double score;
@@ -252,85 +330,36 @@ int DoudizhuStrategy::Shape(const Cards& hand) {
 // a run length at once keeps this estimate cheap enough to be asked at every
 // position of the look-ahead.
 int DoudizhuStrategy::Estimate(const Cards& hand) {
-    int plays = 0;
+    RunMasks masks;
     // Groups outside the run ranks, after the rocket and the fours.
-    int triples = 0;
-    int pairs = 0;
-    int singles = 0;
+    Loose loose;
     if (hand[13] > 0 && hand[14] > 0) {
-        plays = 1;
+        masks.plays = 1;
     } else {
-        singles = hand[13] + hand[14];
+        loose.singles = hand[13] + hand[14];
     }
-    unsigned oneOrMore = 0;
-    unsigned twoOrMore = 0;
-    unsigned three = 0;
-    for (int r = 0; r <= 12; ++r) {
+    for (int r = 0; r <= 11; ++r) {
         const int n = hand[r];
-        if (n == 4) {
-            ++plays;
-        } else if (r == 12) {
-            triples += n == 3 ? 1 : 0;
-            pairs += n == 2 ? 1 : 0;
-            singles += n == 1 ? 1 : 0;
-        } else {
-            const unsigned bit = 1u << r;
-            oneOrMore |= n >= 1 ? bit : 0;
-            twoOrMore |= n >= 2 ? bit : 0;
-            three |= n >= 3 ? bit : 0;
-        }
+        const unsigned bit = 1u << r;
+        masks.plays += n == 4 ? 1 : 0;
+        masks.at1 |= n >= 1 && n < 4 ? bit : 0;
+        masks.at2 |= n >= 2 && n < 4 ? bit : 0;
+        masks.at3 |= n == 3 ? bit : 0;
     }
-    static constexpr int orders[3][3] = {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}};
-    int best = 20;
-    for (const auto& order : orders) {
-        unsigned at1 = oneOrMore;
-        unsigned at2 = twoOrMore;
-        unsigned at3 = three;
-        int k = plays;
-        for (int unit : order) {
-            const int shortest = unit == 1 ? 5 : unit == 2 ? 3 : 2;
-            const unsigned held = unit == 1 ? at1 : unit == 2 ? at2 : at3;
-            // Starts of every window of `shortest` ranks inside the held ranks.
-            unsigned starts = held;
-            for (int i = 1; i < shortest; ++i) {
-                starts &= held >> i;
-            }
-            if (starts == 0) {
-                continue;
-            }
-            // Those windows cover exactly the long enough stretches.
-            unsigned runs = starts;
-            for (int i = 1; i < shortest; ++i) {
-                runs |= starts << i;
-            }
-            k += bitCount(runs & ~(runs << 1));
-            if (unit == 1) {
-                at1 = (at1 & ~runs) | (at2 & runs);
-                at2 = (at2 & ~runs) | (at3 & runs);
-                at3 &= ~runs;
-            } else if (unit == 2) {
-                at1 = (at1 & ~runs) | (at3 & runs);
-                at2 &= ~runs;
-                at3 &= ~runs;
-            } else {
-                at1 &= ~runs;
-                at2 &= ~runs;
-                at3 &= ~runs;
-            }
-        }
-        const int t = triples + bitCount(at3);
-        const int p = pairs + bitCount(at2 & ~at3);
-        const int s = singles + bitCount(at1 & ~at2);
-        best = std::min(best, k + t + p + s - std::min(t, p + s));
-    }
-    return best;
+    const int twos = hand[12];
+    masks.plays += twos == 4 ? 1 : 0;
+    loose.triples = twos == 3 ? 1 : 0;
+    loose.pairs = twos == 2 ? 1 : 0;
+    loose.singles += twos == 1 ? 1 : 0;
+    return std::min({orderPlays<1, 2, 3>(masks, loose), orderPlays<3, 2, 1>(masks, loose),
+                     orderPlays<2, 1, 3>(masks, loose)});
 }
 
 int DoudizhuStrategy::Endgame(const Cards& h, Cache& cache, int& budget) {
-    if (total(h) == 0) {
+    const std::uint64_t key = packed(h);
+    if (key == 0) {
         return 0;
     }
-    const std::uint64_t key = packed(h);
     if (const int* found = cache.find(key)) {
         return *found;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <type_traits>
 
@@ -23,11 +24,22 @@ class LegalMoveWalk {
     using Cards = DoudizhuGame::Cards;
     using Move = DoudizhuGame::Move;
 
+    static constexpr unsigned RunRanks = 0xFFFu;  // 3 to the ace
+
     LegalMoveWalk(const Cards& hand_, const std::optional<Move>& target_, int rank, Emit& emit_)
         : hand(hand_), target(target_ ? &*target_ : nullptr), required(rank), emit(emit_) {
-        for (int r = 14; r >= 0; --r) {
-            cardsFrom[r] = cardsFrom[r + 1] + hand[r];
-            pairCardsFrom[r] = pairCardsFrom[r + 1] + (hand[r] & ~1);
+        for (int r = 0; r < 15; ++r) {
+            const unsigned bit = 1u << r;
+            heldAtLeast[1] |= hand[r] >= 1 ? bit : 0;
+            heldAtLeast[2] |= hand[r] >= 2 ? bit : 0;
+            heldAtLeast[3] |= hand[r] >= 3 ? bit : 0;
+        }
+        // Only wings ask for capacities, and only a triple or a four has wings.
+        if (heldAtLeast[3] != 0) {
+            for (int r = 14; r >= 0; --r) {
+                cardsFrom[r] = cardsFrom[r + 1] + hand[r];
+                pairCardsFrom[r] = pairCardsFrom[r + 1] + (hand[r] & ~1);
+            }
         }
     }
 
@@ -84,11 +96,18 @@ class LegalMoveWalk {
     }
 
     void Groups() {
-        for (int r = 0; r < 15 && !stopped; ++r) {
-            Cards cards{};
-            for (int j = 1; j <= hand[r] && !stopped; ++j) {
+        Cards cards{};
+        // Away from the required rank only a body's wings can hold it.
+        unsigned ranks = required < 0 ? heldAtLeast[1] : heldAtLeast[3] | (1u << required);
+        while (ranks != 0 && !stopped) {
+            const int r = std::countr_zero(ranks);
+            ranks &= ranks - 1;
+            const bool plain = required < 0 || r == required;
+            for (int j = plain ? 1 : 3; j <= hand[r] && !stopped; ++j) {
                 cards[r] = j;
-                Offer(cards, j == 4 ? DoudizhuGame::BOMB : j, r, 1, j);
+                if (plain) {
+                    Offer(cards, j == 4 ? DoudizhuGame::BOMB : j, r, 1, j);
+                }
                 if (j == 3) {
                     if (Wanted(DoudizhuGame::TRIPLE_ONE)) {
                         BodyWings(cards, r, 1, 1, DoudizhuGame::TRIPLE_ONE, 4);
@@ -105,6 +124,7 @@ class LegalMoveWalk {
                     }
                 }
             }
+            cards[r] = 0;
         }
     }
 
@@ -155,12 +175,21 @@ class LegalMoveWalk {
         // Four triples in a row were already built as a plane of three with the
         // fourth triple as its wings.
         const bool planes = Wanted(DoudizhuGame::PLANE_ONE);
-        for (int start = 0; start <= 11 && !stopped; ++start) {
-            Cards cards{};
-            for (int end = start; end <= 11 && hand[end] >= unit && !stopped; ++end) {
+        Cards cards{};
+        unsigned starts = heldAtLeast[unit] & RunRanks;
+        // A run starting above the required rank can hold it only in a plane's wings.
+        if (required >= 0 && unit < 3) {
+            starts &= (2u << required) - 1;
+        }
+        while (starts != 0 && !stopped) {
+            const int start = std::countr_zero(starts);
+            starts &= starts - 1;
+            const bool plain = required < 0 || start <= required;
+            int end = start;
+            for (; end <= 11 && hand[end] >= unit && !stopped; ++end) {
                 cards[end] = unit;
                 const int length = end - start + 1;
-                if (length >= shortest && !(unit == 3 && length == 4 && planes)) {
+                if (plain && length >= shortest && !(unit == 3 && length == 4 && planes)) {
                     Offer(cards, type, end, length, unit * length);
                 }
                 if (unit == 3 && length >= 2 && length <= 5) {
@@ -175,6 +204,7 @@ class LegalMoveWalk {
                     }
                 }
             }
+            std::fill(cards.begin() + start, cards.begin() + end, 0);
         }
     }
 
@@ -267,6 +297,8 @@ class LegalMoveWalk {
     int required;
     Emit& emit;
     bool stopped = false;
+    // Masks of the ranks holding at least 1, 2 and 3 cards.
+    std::array<unsigned, 4> heldAtLeast{};
     std::array<int, 16> cardsFrom{};
     std::array<int, 16> pairCardsFrom{};
 };

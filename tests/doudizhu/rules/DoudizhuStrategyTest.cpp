@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "doudizhu/ReferenceStrategy.h"
 #include "support/CardText.h"
@@ -19,6 +20,21 @@ struct DoudizhuStrategyProbe {
     }
     static int Compare(const DoudizhuGame::Cards& a, const DoudizhuGame::Cards& b) {
         return DoudizhuStrategy::Compare(a, b);
+    }
+    // The searched moves and their values, as the literal strategy's weigh gives them.
+    static std::vector<Reference::Weighed> Weigh(const DoudizhuGame::Cards& hand,
+                                                 const std::optional<DoudizhuGame::Move>& target,
+                                                 int targetPlayer, int player, int landlord,
+                                                 const std::array<int, 3>& counts) {
+        std::vector<DoudizhuStrategy::Weighed> weighed;
+        std::vector<Reference::Weighed> list;
+        if (!DoudizhuStrategy::Weigh(hand, target, targetPlayer, player, landlord, counts,
+                                     std::nullopt, weighed)) {
+            for (const auto& w : weighed) {
+                list.push_back({w.cards, w.value});
+            }
+        }
+        return list;
     }
 };
 
@@ -267,6 +283,58 @@ TEST(DoudizhuStrategyTest, ChoosesExactlyWhatTheLiteralStrategyChooses) {
         }
     }
     EXPECT_GT(compared, 5000);
+}
+
+// Hands of 9 to 15 cards on few ranks leave many searched rests under 11 cards
+// with rich trees, so the node budget runs out part way: every look-ahead value,
+// not only the choice, must come from the same positions searched in the same order.
+TEST(DoudizhuStrategyTest, SpendsTheNodeBudgetOnTheSamePositionsAsTheLiteralSearch) {
+    std::mt19937 random(2718);
+    int compared = 0;
+    for (int round = 0; round < 1500; ++round) {
+        Counts hand{};
+        const int size = 9 + round % 7;
+        const int lowest = static_cast<int>(random() % 5);
+        for (int dealt = 0; dealt < size;) {
+            const int r = lowest + static_cast<int>(random() % 8);
+            if (hand[r] < 4) {
+                ++hand[r];
+                ++dealt;
+            }
+        }
+        const int player = static_cast<int>(random() % 3);
+        const int landlord = static_cast<int>(random() % 3);
+        const std::array<int, 3> counts{1 + static_cast<int>(random() % 17),
+                                        1 + static_cast<int>(random() % 17),
+                                        1 + static_cast<int>(random() % 17)};
+        // A free lead, or one of the hand's own low plays as the target, played by the
+        // landlord or by the next seat.
+        std::optional<Move> target;
+        int targetPlayer = -1;
+        if (round % 2 == 1) {
+            const auto moves = DoudizhuGame::legalMoves(hand, std::nullopt);
+            target = moves[random() % std::min<std::size_t>(moves.size(), 6)];
+            targetPlayer = round % 4 == 1 ? landlord : (player + 2) % 3;
+        }
+        std::vector<Reference::Weighed> literal;
+        const auto early = Reference::weigh(hand, target, targetPlayer, player, landlord, counts,
+                                            std::nullopt, literal);
+        const auto weighed = Probe::Weigh(hand, target, targetPlayer, player, landlord, counts);
+        const std::string where = DoudizhuGame::describeCards(hand) + " over " +
+                                  (target ? target->describe() : "nothing");
+        ASSERT_EQ(weighed.size(), literal.size()) << where;
+        for (std::size_t i = 0; i < literal.size(); ++i) {
+            ASSERT_EQ(weighed[i].cards, literal[i].cards) << where << " at " << i;
+            ASSERT_EQ(weighed[i].value, literal[i].value) << where << " at " << i;
+        }
+        ASSERT_EQ(
+            DoudizhuStrategy::Choose(hand, target, targetPlayer, player, landlord, counts,
+                                     std::nullopt),
+            Reference::choose(hand, target, targetPlayer, player, landlord, counts, std::nullopt))
+            << where;
+        compared += early ? 0 : 1;
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 TEST(DoudizhuStrategyTest, CompareOrdersSetsFromTheLowestRank) {
