@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+
 #include "doudizhu/rules/DoudizhuGame.h"
 
 // The readings of a card set as one combination, streamed instead of collected:
@@ -27,29 +29,29 @@ inline bool pairWings(const Cards& c, int start, int end) {
 template <class Read>
 void forEach(const Cards& c, Read&& read) {
     int n = 0;
-    int low = -1;
-    int top = -1;
+    unsigned held = 0;
+    unsigned runTriples = 0;  // ranks up to the ace holding three
     for (int r = 0; r < RankCount; ++r) {
-        if (c[r] > 0) {
-            n += c[r];
-            top = r;
-            if (low < 0) {
-                low = r;
-            }
-        }
+        n += c[r];
+        held |= c[r] > 0 ? 1u << r : 0;
+        runTriples |= c[r] == 3 && r <= HighestRunRank ? 1u << r : 0;
     }
     if (n < 1 || n > 20) {
         return;
     }
+    const int low = std::countr_zero(held);
+    const int top = std::bit_width(held) - 1;
     if (n == 2 && c[13] == 1 && c[14] == 1 && !read(DoudizhuGame::ROCKET, 14, 1)) {
         return;
     }
-    if (n <= 8) {
+    if (low == top) {
+        // One rank holds at most four cards.
+        if (!read(n == 4 ? DoudizhuGame::BOMB : n, low, 1)) {
+            return;
+        }
+    } else if (n >= 4 && n <= 8) {
         for (int r = low; r <= top; ++r) {
             const int k = c[r];
-            if (n <= 4 && k == n && !read(n == 4 ? DoudizhuGame::BOMB : n, r, 1)) {
-                return;
-            }
             if (n == 4 && k == 3 && !read(DoudizhuGame::TRIPLE_ONE, r, 1)) {
                 return;
             }
@@ -75,8 +77,9 @@ void forEach(const Cards& c, Read&& read) {
     for (int r = low; run && r <= top; ++r) {
         run = c[r] == unit;
     }
-    if (!run && n % 4 != 0 && n % 5 != 0) {
-        return;  // no plane has this many cards
+    // No plane has this many cards, or no two triples in a row.
+    if (!run && ((n % 4 != 0 && n % 5 != 0) || (runTriples & (runTriples >> 1)) == 0)) {
+        return;
     }
     for (int s = low; s <= HighestRunRank - 1; ++s) {
         const bool runStart = run && s == low;
