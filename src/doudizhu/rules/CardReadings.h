@@ -14,6 +14,27 @@ using Cards = DoudizhuGame::Cards;
 constexpr int RankCount = 15;
 constexpr int HighestRunRank = 11;  // runs stop at the ace: no "2", no jokers
 
+constexpr unsigned RunRankMask = (1u << (HighestRunRank + 1)) - 1;
+
+// A set's size and the ranks holding at least 1, 2, 3 and 4 of its cards: one
+// pass over the set that the readings, the move walk and the strategy's
+// estimate all start from.
+struct RankMasks {
+    explicit RankMasks(const Cards& c) {
+        for (int r = 0; r < RankCount; ++r) {
+            const unsigned bit = 1u << r;
+            size += c[r];
+            atLeast[1] |= c[r] >= 1 ? bit : 0;
+            atLeast[2] |= c[r] >= 2 ? bit : 0;
+            atLeast[3] |= c[r] >= 3 ? bit : 0;
+            atLeast[4] |= c[r] >= 4 ? bit : 0;
+        }
+    }
+
+    int size = 0;
+    unsigned atLeast[5] = {};  // by count; [0] is unused
+};
+
 // Every rank outside start..end holds an even count.
 inline bool pairWings(const Cards& c, int start, int end) {
     for (int r = 0; r < RankCount; ++r) {
@@ -24,18 +45,13 @@ inline bool pairWings(const Cards& c, int start, int end) {
     return true;
 }
 
-// Calls read(type, high, span) for each reading of the valid set c in classify's
-// order, until read answers false.
+// Calls read(type, high, span) for each reading of the valid set c, whose masks
+// are m, in classify's order, until read answers false.
 template <class Read>
-void forEach(const Cards& c, Read&& read) {
-    int n = 0;
-    unsigned held = 0;
-    unsigned runTriples = 0;  // ranks up to the ace holding three
-    for (int r = 0; r < RankCount; ++r) {
-        n += c[r];
-        held |= c[r] > 0 ? 1u << r : 0;
-        runTriples |= c[r] == 3 && r <= HighestRunRank ? 1u << r : 0;
-    }
+void forEach(const Cards& c, const RankMasks& m, Read&& read) {
+    const int n = m.size;
+    const unsigned held = m.atLeast[1];
+    const unsigned runTriples = m.atLeast[3] & ~m.atLeast[4] & RunRankMask;
     if (n < 1 || n > 20) {
         return;
     }
@@ -110,10 +126,15 @@ void forEach(const Cards& c, Read&& read) {
     }
 }
 
-// Whether the valid set c is one combination.
-inline bool any(const Cards& c) {
+template <class Read>
+void forEach(const Cards& c, Read&& read) {
+    forEach(c, RankMasks(c), read);
+}
+
+// Whether the valid set c, whose masks are m, is one combination.
+inline bool any(const Cards& c, const RankMasks& m) {
     bool found = false;
-    forEach(c, [&](int, int, int) {
+    forEach(c, m, [&](int, int, int) {
         found = true;
         return false;
     });

@@ -12,10 +12,11 @@ std::vector<DoudizhuGame::Move> DoudizhuGame::legalMoves(std::span<const int> ha
     Cards h{};
     std::copy(hand.begin(), hand.end(), h.begin());
     moves.reserve(64);
-    forEachLegalMove(h, target, [&](const Cards& cards, int type, int high, int span) {
-        moves.emplace_back(cards, type, high, span);
-        return true;
-    });
+    forEachLegalMove(h, CardReadings::RankMasks(h), target,
+                     [&](const Cards& cards, int type, int high, int span) {
+                         moves.emplace_back(cards, type, high, span);
+                         return true;
+                     });
     return moves;
 }
 

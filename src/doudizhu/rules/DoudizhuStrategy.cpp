@@ -1,6 +1,7 @@
 #include "doudizhu/rules/DoudizhuStrategy.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "doudizhu/rules/CardReadings.h"
@@ -44,7 +45,7 @@ Cards without(const Cards& hand, const Cards& cards) {
 
 // The set must be valid: every set asked about is part of a valid hand.
 bool oneCombination(const Cards& cards) {
-    return CardReadings::any(cards);
+    return CardReadings::any(cards, CardReadings::RankMasks(cards));
 }
 
 bool isBomb(const Move& move) {
@@ -122,19 +123,24 @@ template <int Unit>
     }
 }
 
-// The plays a hand needs when its runs are taken in the order A, B, C; each
-// triple carries one single or pair.
-template <int A, int B, int C>
-int orderPlays(RunMasks m, const Loose& loose) {
-    takeRuns<A>(m);
-    takeRuns<B>(m);
-    takeRuns<C>(m);
+// The plays taken so far and one for each group left; each triple carries one
+// single or pair.
+int groupPlays(const RunMasks& m, const Loose& loose) {
     // Each mask lies within the one below it, so the ranks left with one or two
     // cards are those with one or more less those with three.
     const int threes = bitCount(m.at3);
     const int t = loose.triples + threes;
     const int carried = loose.pairs + loose.singles + bitCount(m.at1) - threes;
     return m.plays + t + carried - std::min(t, carried);
+}
+
+// The plays a hand needs when its runs are taken in the order A, B, C.
+template <int A, int B, int C>
+int orderPlays(RunMasks m, const Loose& loose) {
+    takeRuns<A>(m);
+    takeRuns<B>(m);
+    takeRuns<C>(m);
+    return groupPlays(m, loose);
 }
 
 struct Scored {
@@ -317,66 +323,68 @@ std::optional<DoudizhuStrategy::Cards> DoudizhuStrategy::Weigh(
 }
 
 int DoudizhuStrategy::Shape(const Cards& hand) {
-    if (total(hand) == 0) {
+    const CardReadings::RankMasks masks(hand);
+    if (masks.size == 0) {
         return 0;
     }
-    if (oneCombination(hand)) {
+    if (CardReadings::any(hand, masks)) {
         return 1;
     }
-    return Estimate(hand);
+    return Estimate(hand, masks);
 }
 
 // Each rank set is a bit mask over the run ranks 0 to 11: finding every stretch of
 // a run length at once keeps this estimate cheap enough to be asked at every
 // position of the look-ahead.
-int DoudizhuStrategy::Estimate(const Cards& hand) {
+int DoudizhuStrategy::Estimate(const Cards& hand, const CardReadings::RankMasks& held) {
+    // The fours are taken out first, a play each.
+    const unsigned notFour = ~held.atLeast[4] & CardReadings::RunRankMask;
     RunMasks masks;
-    // Groups outside the run ranks, after the rocket and the fours.
+    masks.at1 = held.atLeast[1] & notFour;
+    masks.at2 = held.atLeast[2] & notFour;
+    masks.at3 = held.atLeast[3] & notFour;
+    masks.plays = bitCount(held.atLeast[4]);
+    // Groups outside the run ranks, after the rocket.
     Loose loose;
     if (hand[13] > 0 && hand[14] > 0) {
-        masks.plays = 1;
+        masks.plays += 1;
     } else {
         loose.singles = hand[13] + hand[14];
     }
-    for (int r = 0; r <= 11; ++r) {
-        const int n = hand[r];
-        const unsigned bit = 1u << r;
-        masks.plays += n == 4 ? 1 : 0;
-        masks.at1 |= n >= 1 && n < 4 ? bit : 0;
-        masks.at2 |= n >= 2 && n < 4 ? bit : 0;
-        masks.at3 |= n == 3 ? bit : 0;
-    }
     const int twos = hand[12];
-    masks.plays += twos == 4 ? 1 : 0;
     loose.triples = twos == 3 ? 1 : 0;
     loose.pairs = twos == 2 ? 1 : 0;
     loose.singles += twos == 1 ? 1 : 0;
+    // Taking runs only takes cards away: a hand with no run to take gives every
+    // order the same plays.
+    if (windowStarts<5>(masks.at1) == 0 && windowStarts<3>(masks.at2) == 0 &&
+        windowStarts<2>(masks.at3) == 0) {
+        return groupPlays(masks, loose);
+    }
     return std::min({orderPlays<1, 2, 3>(masks, loose), orderPlays<3, 2, 1>(masks, loose),
                      orderPlays<2, 1, 3>(masks, loose)});
 }
 
 int DoudizhuStrategy::Endgame(const Cards& h, Cache& cache, int& budget) {
-    const std::uint64_t key = packed(h);
-    if (key == 0) {
+    const CardReadings::RankMasks masks(h);
+    if (masks.size == 0) {
         return 0;
     }
+    const std::uint64_t key = packed(h);
     if (const int* found = cache.find(key)) {
         return *found;
     }
-    if (oneCombination(h)) {
+    if (CardReadings::any(h, masks)) {
         cache.emplace(key, 1);
         return 1;
     }
     if (budget-- <= 0) {
-        return Estimate(h);
+        return Estimate(h, masks);
     }
-    int low = 0;
-    while (h[low] == 0) {
-        ++low;
-    }
-    int best = Estimate(h);
+    const int low = std::countr_zero(masks.atLeast[1]);
+    int best = Estimate(h, masks);
     forEachLegalMove(
-        h, std::nullopt,
+        h, masks, std::nullopt,
         [&](const Cards& cards, int, int, int) {
             best = std::min(best, 1 + Endgame(without(h, cards), cache, budget));
             return best > 2;

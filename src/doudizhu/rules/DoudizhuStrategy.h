@@ -9,6 +9,10 @@
 
 namespace SorrelDesktop {
 
+namespace CardReadings {
+struct RankMasks;
+}
+
 // How a computer seat chooses its cards: every legal move is scored by shape, card
 // value, the danger of being beaten and the table situation, and the best few are
 // re-ranked by how many plays the rest of the hand still needs.
@@ -65,8 +69,8 @@ class DoudizhuStrategy {
                                       const std::optional<Cards>& discarded,
                                       std::vector<Weighed>& weighed);
     static int Shape(const Cards& hand);
-    // Shape of a hand that holds cards and is not one combination.
-    static int Estimate(const Cards& hand);
+    // Shape of a hand, whose masks are given, that holds cards and is not one combination.
+    static int Estimate(const Cards& hand, const CardReadings::RankMasks& masks);
     static int Endgame(const Cards& h, Cache& cache, int& budget);
     static int Compare(const Cards& a, const Cards& b);
 

@@ -24,18 +24,15 @@ class LegalMoveWalk {
     using Cards = DoudizhuGame::Cards;
     using Move = DoudizhuGame::Move;
 
-    static constexpr unsigned RunRanks = 0xFFFu;  // 3 to the ace
-
-    LegalMoveWalk(const Cards& hand_, const std::optional<Move>& target_, int rank, Emit& emit_)
-        : hand(hand_), target(target_ ? &*target_ : nullptr), required(rank), emit(emit_) {
-        for (int r = 0; r < 15; ++r) {
-            const unsigned bit = 1u << r;
-            heldAtLeast[1] |= hand[r] >= 1 ? bit : 0;
-            heldAtLeast[2] |= hand[r] >= 2 ? bit : 0;
-            heldAtLeast[3] |= hand[r] >= 3 ? bit : 0;
-        }
+    LegalMoveWalk(const Cards& hand_, const CardReadings::RankMasks& masks_,
+                  const std::optional<Move>& target_, int rank, Emit& emit_)
+        : hand(hand_),
+          masks(masks_),
+          target(target_ ? &*target_ : nullptr),
+          required(rank),
+          emit(emit_) {
         // Only wings ask for capacities, and only a triple or a four has wings.
-        if (heldAtLeast[3] != 0) {
+        if (masks.atLeast[3] != 0) {
             for (int r = 14; r >= 0; --r) {
                 cardsFrom[r] = cardsFrom[r + 1] + hand[r];
                 pairCardsFrom[r] = pairCardsFrom[r + 1] + (hand[r] & ~1);
@@ -98,7 +95,7 @@ class LegalMoveWalk {
     void Groups() {
         Cards cards{};
         // Away from the required rank only a body's wings can hold it.
-        unsigned ranks = required < 0 ? heldAtLeast[1] : heldAtLeast[3] | (1u << required);
+        unsigned ranks = required < 0 ? masks.atLeast[1] : masks.atLeast[3] | (1u << required);
         while (ranks != 0 && !stopped) {
             const int r = std::countr_zero(ranks);
             ranks &= ranks - 1;
@@ -176,7 +173,7 @@ class LegalMoveWalk {
         // fourth triple as its wings.
         const bool planes = Wanted(DoudizhuGame::PLANE_ONE);
         Cards cards{};
-        unsigned starts = heldAtLeast[unit] & RunRanks;
+        unsigned starts = masks.atLeast[unit] & CardReadings::RunRankMask;
         // A run starting above the required rank can hold it only in a plane's wings.
         if (required >= 0 && unit < 3) {
             starts &= (2u << required) - 1;
@@ -293,23 +290,22 @@ class LegalMoveWalk {
     }
 
     const Cards& hand;
+    const CardReadings::RankMasks& masks;
     const Move* target;
     int required;
     Emit& emit;
     bool stopped = false;
-    // Masks of the ranks holding at least 1, 2 and 3 cards.
-    std::array<unsigned, 4> heldAtLeast{};
     std::array<int, 16> cardsFrom{};
     std::array<int, 16> pairCardsFrom{};
 };
 
-// Calls emit(cards, type, high, span) for every legal move of the valid hand, or
-// for those that use withRank when it is given.
+// Calls emit(cards, type, high, span) for every legal move of the valid hand, whose
+// masks are given, or for those that use withRank when it is given.
 template <class Emit>
-void forEachLegalMove(const DoudizhuGame::Cards& hand,
+void forEachLegalMove(const DoudizhuGame::Cards& hand, const CardReadings::RankMasks& masks,
                       const std::optional<DoudizhuGame::Move>& target, Emit&& emit,
                       int withRank = -1) {
-    LegalMoveWalk<std::remove_reference_t<Emit>> walk(hand, target, withRank, emit);
+    LegalMoveWalk<std::remove_reference_t<Emit>> walk(hand, masks, target, withRank, emit);
     walk.Run();
 }
 
