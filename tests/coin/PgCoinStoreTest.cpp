@@ -28,29 +28,52 @@ class PgCoinStoreTest : public ::testing::Test {
 };
 
 TEST_F(PgCoinStoreTest, TheSchemaIsMadeFromNothingAndFromTheVersionBefore) {
+    // Long enough to be stored compressed.
+    std::string olderReply;
+    std::string newerReply;
+    for (int i = 0; i < 200; ++i) {
+        olderReply += R"({"seat":)" + std::to_string(i % 3) + R"(,"cards":"红桃" })";
+        newerReply += R"({"seat":)" + std::to_string(i % 7) + R"(,"cards":"黑桃" })";
+    }
     {
         const auto empty = database->Open();
         EXPECT_EQ(empty->Version(), 0);
         empty->Migrate(PgDatabase::SchemaVersion - 1);
         EXPECT_EQ(empty->Version(), PgDatabase::SchemaVersion - 1);
         // What the older schema held stays.
-        PgConnection(database->Conninfo())
-            .Run("INSERT INTO accounts(id, coins, grant_day, created_utc) VALUES('old', 77, 1, 1)");
+        PgConnection older(database->Conninfo());
+        older.Run(
+            "INSERT INTO accounts(id, coins, grant_day, created_utc) VALUES('old', 77, 1, 1)");
+        older.Run(
+            "INSERT INTO kept_replies(account, family, request_id, request, reply, utc) "
+            "VALUES('old', 'computer', 'older', 'request', $1, 4)",
+            {olderReply});
+        ASSERT_EQ(older.Run("SELECT pg_column_compression(reply) FROM kept_replies").Text(0, 0),
+                  "pglz");
         PgPlayerStore(database->Open()).Add("older", {"老玩家", "digest"}, 1, std::nullopt);
     }
     PgCoinStore store(database->Open());
     EXPECT_EQ(database->Open()->Version(), PgDatabase::SchemaVersion);
     EXPECT_EQ(store.FindAccount("old")->coins, 77);
-    // The new tables hold an account's round and its last reply.
-    store.Shared()->Run("old", "computer", [](SharedRequests::Request& request) {
-        EXPECT_FALSE(request.LastReply());
+    // The account's round and last reply, the one kept before read back whole.
+    store.Shared()->Run("old", "computer", [&](SharedRequests::Request& request) {
+        EXPECT_EQ(request.LastReply()->reply, olderReply);
+        EXPECT_FALSE(request.Round());
         request.KeepRound({"round", "state"});
-        request.KeepReply({"id", "request", "reply", 5});
+        request.KeepReply({"id", "request", newerReply, 5});
     });
-    store.Shared()->Run("old", "computer", [](SharedRequests::Request& request) {
+    store.Shared()->Run("old", "computer", [&](SharedRequests::Request& request) {
         EXPECT_EQ(request.Round()->state, "state");
-        EXPECT_EQ(request.LastReply()->reply, "reply");
+        EXPECT_EQ(request.LastReply()->reply, newerReply);
     });
+    // Replies written from now on take the cheaper compression, and their
+    // rows leave room for the next version on the same page.
+    PgConnection after(database->Conninfo());
+    EXPECT_EQ(after.Run("SELECT pg_column_compression(reply) FROM kept_replies").Text(0, 0), "lz4");
+    EXPECT_EQ(
+        after.Run("SELECT reloptions::text FROM pg_class WHERE oid = 'kept_replies'::regclass")
+            .Text(0, 0),
+        "{fillfactor=50}");
     PgPlayerStore players(database->Open());
     EXPECT_EQ(players.Find("older")->nickname, "老玩家");
     EXPECT_TRUE(players.Add("p", {"name", "digest"}, 1, std::nullopt));

@@ -90,6 +90,23 @@ CREATE TABLE online_seats(
     seat INTEGER NOT NULL,
     UNIQUE(table_id, seat));
 )sql",
+    // 5: the replies and rounds written with every request are compressed
+    // with lz4, far cheaper to write than the default (a server built
+    // without it keeps the default; texts stored before stay as they are),
+    // and their rows leave room on each page, so that rewriting one stays on
+    // its page and leaves the index alone.
+    R"sql(
+ALTER TABLE kept_replies SET (fillfactor = 50);
+ALTER TABLE computer_rounds SET (fillfactor = 50);
+DO $$
+BEGIN
+    ALTER TABLE kept_replies ALTER COLUMN reply SET COMPRESSION lz4;
+    ALTER TABLE receipts ALTER COLUMN reply SET COMPRESSION lz4;
+    ALTER TABLE computer_rounds ALTER COLUMN state SET COMPRESSION lz4;
+EXCEPTION WHEN feature_not_supported THEN
+    NULL;
+END $$;
+)sql",
 };
 
 std::atomic<std::uint64_t> nextSerial{1};

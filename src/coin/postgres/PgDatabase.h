@@ -30,7 +30,7 @@ class PgDatabase {
     enum class Durability { Synchronous, Behind, AsNeeded };
 
     // Schema versions this program knows; Open migrates to the last one.
-    static constexpr int SchemaVersion = 4;
+    static constexpr int SchemaVersion = 5;
 
     PgDatabase(std::string conninfo, std::size_t maxConnections);
     ~PgDatabase();
