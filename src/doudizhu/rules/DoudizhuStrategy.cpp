@@ -19,10 +19,12 @@ constexpr int NodeBudget = 160;
 // Hands this large are only estimated: searching them would not fit the budget.
 constexpr int SearchLimit = 11;
 
-std::uint64_t packed(const Cards& cards) {
+// A position's cache key: its four masks together fix every count, and the
+// masks are at hand already.
+std::uint64_t keyOf(const CardReadings::RankMasks& masks) {
     std::uint64_t key = 0;
-    for (int r = 14; r >= 0; --r) {
-        key = (key << 3) | static_cast<std::uint64_t>(cards[r]);
+    for (int count = 4; count >= 1; --count) {
+        key = (key << CardReadings::RankCount) | masks.atLeast[count];
     }
     return key;
 }
@@ -193,10 +195,17 @@ std::optional<DoudizhuStrategy::Cards> DoudizhuStrategy::Weigh(
     if (player < 0 || player > 2 || landlord < 0 || landlord > 2) {
         return none;
     }
-    for (const Move& reading : DoudizhuGame::classify(hand)) {
-        if (DoudizhuGame::beats(reading, target)) {
-            return hand;
-        }
+    // No move can be made from a hand that is not one.
+    if (!DoudizhuGame::validCards(hand)) {
+        return none;
+    }
+    bool goesOut = false;
+    CardReadings::forEach(hand, [&](int type, int high, int span) {
+        goesOut = DoudizhuGame::beats(Move(hand, type, high, span), target);
+        return !goesOut;
+    });
+    if (goesOut) {
+        return hand;
     }
 
     Cards known{};
@@ -370,7 +379,7 @@ int DoudizhuStrategy::Endgame(const Cards& h, Cache& cache, int& budget) {
     if (masks.size == 0) {
         return 0;
     }
-    const std::uint64_t key = packed(h);
+    const std::uint64_t key = keyOf(masks);
     if (const int* found = cache.find(key)) {
         return *found;
     }

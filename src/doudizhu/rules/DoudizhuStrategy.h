@@ -39,7 +39,7 @@ class DoudizhuStrategy {
     static bool CouldBeat(const Cards& unseen, int limit, const Move& move);
 
   private:
-    // Endgame positions already solved in one Choose call, keyed by packed counts
+    // Endgame positions already solved in one Choose call, keyed by their rank masks
     // (never 0: the empty hand is not stored). Open addressing: one call may look
     // up thousands of positions.
     class Cache {
