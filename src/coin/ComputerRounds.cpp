@@ -104,7 +104,7 @@ void ComputerRounds::Start(const CoinRequest& request, const std::string& accoun
         answer(Failure(request, nickname, balance, "金币不足10，不能开局。", false));
         return;
     }
-    Round round(SecureToken::NewHex(), dealSeed(), CoinRules::Carry(balance), request.level);
+    Round round(SecureToken::NewOrderedHex(), dealSeed(), CoinRules::Carry(balance), request.level);
     try {
         // A round left unfinished ends without a coin change.
         if (const std::optional<Round> live = kept.Find(account)) {

@@ -86,7 +86,7 @@ int OnlineTable::Sit(const std::string& account, const std::string& nickname, do
 }
 
 std::string OnlineTable::Start(double now, std::uint32_t seed) {
-    Round next(SecureToken::NewHex(), seed);
+    Round next(SecureToken::NewOrderedHex(), seed);
     for (std::size_t s = 0; s < 3; ++s) {
         const std::int64_t balance = accounts.Balance(seats[s].account);
         if (balance < CoinRules::MinimumToStart) {

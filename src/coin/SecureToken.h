@@ -14,6 +14,12 @@ class SecureToken {
     // 128 random bits as 32 lowercase hexadecimal digits.
     static std::string NewHex();
 
+    // Also 32 lowercase hexadecimal digits, for round ids: the wall clock's
+    // milliseconds first, then 80 random bits. Ids made one after another
+    // sort one after another, so a store's index on them grows at its end
+    // instead of at a random page for every new round.
+    static std::string NewOrderedHex();
+
     // Exactly 32 lowercase hexadecimal digits.
     static bool IsHex(std::string_view text);
 
