@@ -65,7 +65,9 @@ struct SqliteCoinStore::Statements {
                    "UPDATE rounds SET status = ?2, ended_utc = ?3 "
                    "WHERE id = ?1 AND status = 'running'"),
           roundStatus(db, "SELECT status FROM rounds WHERE id = ?1"),
-          moveCoins(db, "UPDATE accounts SET coins = coins + ?2 WHERE id = ?1 RETURNING coins"),
+          moveCoins(
+              db,
+              "UPDATE accounts SET coins = coins + ?2 WHERE id = ?1 RETURNING coins, grant_day"),
           recordSettlement(db,
                            "INSERT INTO settlements(round_id, account, delta, balance) "
                            "VALUES(?1, ?2, ?3, ?4)"),
@@ -244,15 +246,15 @@ void SqliteCoinStore::Settling(SettleWork& work) {
         return;
     }
     for (const Entry& entry : work.entries) {
-        const std::optional<Account> before = ReadAccount(entry.account);
-        if (!before) {
-            throw CoinStoreError("coin store: settlement for an unknown account");
-        }
         // A balance the delta would take below zero fails the CHECK, and
         // with it the whole settlement.
         auto& move = statements->moveCoins.Reset().Bind(1, entry.account);
-        move.Bind(2, entry.delta).Step();
+        if (!move.Bind(2, entry.delta).Step()) {
+            move.Reset();
+            throw CoinStoreError("coin store: settlement for an unknown account");
+        }
         const std::int64_t balance = move.Integer(0);
+        const std::int64_t grantDay = move.Integer(1);
         move.Reset();
         statements->recordSettlement.Reset()
             .Bind(1, work.roundId)
@@ -260,7 +262,7 @@ void SqliteCoinStore::Settling(SettleWork& work) {
             .Bind(3, entry.delta)
             .Bind(4, balance)
             .Run();
-        work.balances.emplace_back(entry.account, Account{balance, before->grantDay});
+        work.balances.emplace_back(entry.account, Account{balance, grantDay});
     }
     if (work.receipt) {
         statements->keepReceipt.Reset()
