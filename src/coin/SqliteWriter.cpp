@@ -12,13 +12,15 @@ constexpr int CheckpointPages = 1000;
 }  // namespace
 
 SqliteWriter::SqliteWriter(sqlite3* database, bool groupCommit,
-                           std::unique_ptr<SqliteCheckpointer> copier)
+                           std::unique_ptr<SqliteCheckpointer> copier,
+                           std::chrono::milliseconds held)
     : db(database),
       begin(db, "BEGIN IMMEDIATE"),
       commit(db, "COMMIT"),
       savepoint(db, "SAVEPOINT task"),
       release(db, "RELEASE task"),
-      undo(db, "ROLLBACK TO task") {
+      undo(db, "ROLLBACK TO task"),
+      postsHeld(held) {
     if (groupCommit) {
         checkpointer = std::move(copier);
         // Replaces SQLite's own checkpoint after a commit.
@@ -60,11 +62,7 @@ void SqliteWriter::Run(const std::function<void()>& work, const std::function<vo
         std::lock_guard lock(mutex);
         commits += RunAlone(task) ? 1 : 0;
     } else {
-        {
-            std::lock_guard lock(mutex);
-            waiting.push_back(&task);
-        }
-        wake.notify_one();
+        Queue(&task, true);
         task.done.acquire();
     }
     if (task.error) {
@@ -91,9 +89,7 @@ void SqliteWriter::Post(std::function<void()> work, std::function<void()> commit
     };
     task->work = &task->ownWork;
     task->committed = task->ownCommitted ? &task->ownCommitted : nullptr;
-    std::lock_guard lock(mutex);
-    waiting.push_back(task.release());
-    wake.notify_one();
+    Queue(task.release(), false);
 }
 
 void SqliteWriter::Submit(std::function<void()> work, std::function<void()> committed,
@@ -116,9 +112,22 @@ void SqliteWriter::Submit(std::function<void()> work, std::function<void()> comm
     task->finished = std::move(finished);
     task->work = &task->ownWork;
     task->committed = task->ownCommitted ? &task->ownCommitted : nullptr;
-    std::lock_guard lock(mutex);
-    waiting.push_back(task.release());
-    wake.notify_one();
+    Queue(task.release(), true);
+}
+
+void SqliteWriter::Queue(Task* task, bool waitedFor) {
+    bool wakeWriter = false;
+    {
+        std::lock_guard lock(mutex);
+        // A post behind others changes nothing for the writer: it is awake,
+        // or holds them.
+        wakeWriter = waitedFor || waiting.empty();
+        awaited = awaited || waitedFor;
+        waiting.push_back(task);
+    }
+    if (wakeWriter) {
+        wake.notify_one();
+    }
 }
 
 bool SqliteWriter::RunAlone(Task& task) {
@@ -147,6 +156,8 @@ void SqliteWriter::Loop() {
         if (waiting.empty()) {
             return;
         }
+        wake.wait_for(lock, postsHeld, [this] { return stopping || awaited; });
+        awaited = false;
         batch.swap(waiting);
         lock.unlock();
         const bool committed = RunBatch(batch);

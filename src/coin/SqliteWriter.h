@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -23,10 +24,16 @@ namespace SorrelDesktop::Coin {
 // once the work is committed to disk.
 class SqliteWriter {
   public:
+    // With group commit, writes nobody waits for (Post) wait up to
+    // `postsHeld` for one somebody waits for, so that they share its sync
+    // instead of taking one of their own.
+    static constexpr std::chrono::milliseconds PostsHeld{2};
+
     // With group commit and a checkpointer, the log is copied back into the
     // file beside the writer, not on its thread.
     SqliteWriter(sqlite3* db, bool groupCommit,
-                 std::unique_ptr<SqliteCheckpointer> checkpointer = nullptr);
+                 std::unique_ptr<SqliteCheckpointer> checkpointer = nullptr,
+                 std::chrono::milliseconds postsHeld = PostsHeld);
     ~SqliteWriter();
     SqliteWriter(const SqliteWriter&) = delete;
     SqliteWriter& operator=(const SqliteWriter&) = delete;
@@ -39,9 +46,9 @@ class SqliteWriter {
     void Run(const std::function<void()>& work, const std::function<void()>& committed = {});
 
     // Like Run without waiting, for a write nobody needs on disk before the
-    // next reply: it still goes to disk before anything queued after it. With
-    // group commit a failure runs `failed` on the writer's thread; without,
-    // it raises at once as Run does.
+    // next reply: it still goes to disk before anything queued after it, and
+    // at the latest `postsHeld` later. With group commit a failure runs
+    // `failed` on the writer's thread; without, it raises at once as Run does.
     void Post(std::function<void()> work, std::function<void()> committed = {},
               std::function<void()> failed = {});
 
@@ -71,6 +78,7 @@ class SqliteWriter {
     };
 
     void Loop();
+    void Queue(Task* task, bool waitedFor);
     // Copies the log back into the file once a batch's callers are answered,
     // not inside the commit of the batch that filled it.
     void Checkpoint();
@@ -92,6 +100,9 @@ class SqliteWriter {
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::vector<Task*> waiting;
+    // Somebody waiting has work among `waiting`.
+    bool awaited = false;
+    std::chrono::milliseconds postsHeld;
     bool stopping = false;
     std::uint64_t commits = 0;
     // Pages in the write-ahead log; the writer's thread alone touches it.

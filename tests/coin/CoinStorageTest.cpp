@@ -16,6 +16,7 @@
 #include "coin/SqliteCheckpointer.h"
 #include "coin/SqliteCoinStore.h"
 #include "coin/SqliteStatement.h"
+#include "coin/SqliteWriter.h"
 
 namespace SorrelDesktop::Coin {
 namespace {
@@ -258,6 +259,40 @@ TEST_F(SqliteCoinStoreTest, TheCheckpointerCopiesTheLogIntoTheFileOnItsOwnConnec
     SqliteStatement count(writer.get(), "SELECT COUNT(*) FROM pages");
     ASSERT_TRUE(count.Step());
     EXPECT_EQ(count.Integer(0), 2001);
+}
+
+TEST_F(SqliteCoinStoreTest, WritesNobodyWaitsForShareTheSyncOfTheNextOneSomebodyWaitsFor) {
+    SqliteDatabase database = OpenSharedDatabase(File(), "coin store");
+    database.Execute("CREATE TABLE written(v INTEGER)");
+    SqliteStatement insert(database.get(), "INSERT INTO written(v) VALUES(?1)");
+    const auto write = [&insert](int v) {
+        return [&insert, v] { insert.Reset().Bind(1, v).Run(); };
+    };
+    {
+        // Held as long as it takes for the one that is waited for to come.
+        SqliteWriter writer(database.get(), true, nullptr, std::chrono::minutes(10));
+        for (int v = 1; v <= 3; ++v) {
+            writer.Post(write(v));
+        }
+        writer.Run(write(4));
+        EXPECT_EQ(writer.Commits(), 1u);
+        // A write still held when the writer stops is not lost.
+        writer.Post(write(5));
+    }
+    {
+        // Nobody waits: it reaches the disk on its own all the same.
+        SqliteWriter writer(database.get(), true);
+        writer.Post(write(6));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (writer.Commits() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(writer.Commits(), 1u);
+    }
+    SqliteStatement written(database.get(),
+                            "SELECT group_concat(v) FROM (SELECT v FROM written ORDER BY v)");
+    ASSERT_TRUE(written.Step());
+    EXPECT_EQ(written.Text(0), "1,2,3,4,5,6");
 }
 
 TEST_F(SqliteCoinStoreTest, AStoreOpenRefusesASecondOnTheSameFileUntilItCloses) {
