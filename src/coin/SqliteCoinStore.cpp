@@ -7,6 +7,7 @@
 
 #include "base/Files.h"
 #include "base/UserDirectories.h"
+#include "coin/PackedText.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -36,6 +37,7 @@ CREATE TABLE IF NOT EXISTS settlements(
     delta INTEGER NOT NULL,
     balance INTEGER NOT NULL,
     PRIMARY KEY(round_id, account));
+-- A reply is kept packed (PackedText) as bytes; text in files from before.
 CREATE TABLE IF NOT EXISTS receipts(
     account TEXT NOT NULL,
     request_id TEXT NOT NULL,
@@ -45,6 +47,11 @@ CREATE TABLE IF NOT EXISTS receipts(
 CREATE INDEX IF NOT EXISTS running_rounds ON rounds(status) WHERE status = 'running';
 PRAGMA user_version = 2;
 )sql";
+
+// The reply a found receipt holds, as it was given.
+std::string KeptReply(const SqliteStatement& found) {
+    return found.HoldsBytes(0) ? PackedText::Unpack(found.Bytes(0)) : found.Text(0);
+}
 
 }  // namespace
 
@@ -216,9 +223,15 @@ struct SqliteCoinStore::SettleWork {
     std::vector<Entry> entries;
     std::optional<Receipt> receipt;
     std::int64_t utc = 0;
+    // The receipt's reply, packed before it reaches the writer's thread.
+    std::string packedReply;
     Settlement found;
     std::vector<std::pair<std::string, Account>> balances;
 };
+
+std::string SqliteCoinStore::Packed(const std::optional<Receipt>& receipt) {
+    return receipt ? PackedText::Pack(receipt->reply) : std::string();
+}
 
 void SqliteCoinStore::Settling(SettleWork& work) {
     work.balances.clear();
@@ -239,7 +252,7 @@ void SqliteCoinStore::Settling(SettleWork& work) {
                              .Bind(1, work.receipt->account)
                              .Bind(2, work.receipt->requestId);
             if (find.Step()) {
-                work.found.keptReply = find.Text(0);
+                work.found.keptReply = KeptReply(find);
             }
             find.Reset();
         }
@@ -268,7 +281,7 @@ void SqliteCoinStore::Settling(SettleWork& work) {
         statements->keepReceipt.Reset()
             .Bind(1, work.receipt->account)
             .Bind(2, work.receipt->requestId)
-            .Bind(3, work.receipt->reply)
+            .BindBytes(3, work.packedReply)
             .Run();
     }
     work.found.settled = true;
@@ -276,7 +289,7 @@ void SqliteCoinStore::Settling(SettleWork& work) {
 
 bool SqliteCoinStore::Settle(const std::string& roundId, const std::vector<Entry>& entries,
                              const std::optional<Receipt>& receipt, std::int64_t utc) {
-    SettleWork work{roundId, entries, receipt, utc, {}, {}};
+    SettleWork work{roundId, entries, receipt, utc, Packed(receipt), {}, {}};
     writer->Run([&] { Settling(work); },
                 [&] {
                     for (const auto& [account, balance] : work.balances) {
@@ -289,7 +302,14 @@ bool SqliteCoinStore::Settle(const std::string& roundId, const std::vector<Entry
 void SqliteCoinStore::SettleLater(const std::string& roundId, const std::vector<Entry>& entries,
                                   const std::optional<Receipt>& receipt, std::int64_t utc,
                                   Settled done) {
-    auto work = std::make_shared<SettleWork>(SettleWork{roundId, entries, receipt, utc, {}, {}});
+    std::shared_ptr<SettleWork> work;
+    try {
+        work = std::make_shared<SettleWork>(
+            SettleWork{roundId, entries, receipt, utc, Packed(receipt), {}, {}});
+    } catch (const CoinStoreError&) {
+        done(Settlement{false, std::nullopt, std::current_exception()});
+        return;
+    }
     writer->Submit([this, work] { Settling(*work); },
                    [this, work] {
                        for (const auto& [account, balance] : work->balances) {
@@ -321,7 +341,7 @@ std::optional<std::string> SqliteCoinStore::FindReceipt(const std::string& accou
     writer->Run([&] {
         auto& find = statements->findReceipt.Reset().Bind(1, account).Bind(2, requestId);
         if (find.Step()) {
-            reply = find.Text(0);
+            reply = KeptReply(find);
         }
         find.Reset();
     });

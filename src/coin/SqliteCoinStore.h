@@ -57,6 +57,7 @@ class SqliteCoinStore final : public CoinStore {
     // A settlement's work on the writer's connection, with what it found
     // and the balances to remember once it is on disk.
     struct SettleWork;
+    static std::string Packed(const std::optional<Receipt>& receipt);
     void Settling(SettleWork& work);
 
     // Taken first and let go last, after every connection has closed.

@@ -39,6 +39,11 @@ SqliteStatement& SqliteStatement::Bind(int index, std::string_view value) {
     return *this;
 }
 
+SqliteStatement& SqliteStatement::BindBytes(int index, std::string_view bytes) {
+    Check(db, sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+    return *this;
+}
+
 bool SqliteStatement::Step() {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
@@ -68,6 +73,18 @@ std::string SqliteStatement::Text(int column) const {
     return text == nullptr
                ? std::string()
                : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+bool SqliteStatement::HoldsBytes(int column) const {
+    return sqlite3_column_type(statement, column) == SQLITE_BLOB;
+}
+
+std::string SqliteStatement::Bytes(int column) const {
+    const auto* bytes = sqlite3_column_blob(statement, column);
+    const int size = sqlite3_column_bytes(statement, column);
+    return bytes == nullptr
+               ? std::string()
+               : std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 SqliteDatabase::~SqliteDatabase() {

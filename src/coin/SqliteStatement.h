@@ -32,6 +32,8 @@ class SqliteStatement {
     SqliteStatement& Reset();
     SqliteStatement& Bind(int index, std::int64_t value);
     SqliteStatement& Bind(int index, std::string_view value);
+    // Bytes kept as they are, not as text.
+    SqliteStatement& BindBytes(int index, std::string_view bytes);
 
     // True while a row is available, false once the statement is done.
     bool Step();
@@ -40,6 +42,9 @@ class SqliteStatement {
 
     std::int64_t Integer(int column) const;
     std::string Text(int column) const;
+    // True when the column holds bytes bound with BindBytes, not text.
+    bool HoldsBytes(int column) const;
+    std::string Bytes(int column) const;
 
   private:
     sqlite3* db;

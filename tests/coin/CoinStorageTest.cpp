@@ -189,9 +189,13 @@ TEST_F(SqliteCoinStoreTest, AReplyStillGoingOutHoldsUpNoLaterWrite) {
 TEST_F(SqliteCoinStoreTest, TheLogIsCopiedBackIntoTheFileUnderGroupCommit) {
     constexpr int Threads = 8;
     constexpr int Each = 80;
-    // Ten pages of receipt a settlement: 6400 pages in all, where the log is
-    // copied back every thousand.
-    const std::string reply(40000, 'r');
+    // Ten pages of receipt a settlement, even packed: 6400 pages in all,
+    // where the log is copied back every thousand.
+    std::mt19937 draw(23);
+    std::string reply;
+    for (int i = 0; i < 50000; ++i) {
+        reply += static_cast<char>('!' + draw() % 94);
+    }
     {
         SqliteCoinStore store(File(), 0, true);
         store.CreateAccount("alice", 0, 0, 0);
@@ -214,6 +218,37 @@ TEST_F(SqliteCoinStoreTest, TheLogIsCopiedBackIntoTheFileUnderGroupCommit) {
     }
     SqliteCoinStore reopened(File(), 0);
     EXPECT_EQ(reopened.FindAccount("alice")->coins, Threads * Each);
+}
+
+TEST_F(SqliteCoinStoreTest, AKeptReplyIsFoundAsItWasGivenAlsoInAFileThatKeptItAsText) {
+    std::string reply = R"({"ok":true,"message":"这一局已经结算过。","steps":[)";
+    for (int i = 0; i < 40; ++i) {
+        reply +=
+            R"({"revision":)" + std::to_string(i) + R"(,"remaining":[17,1,4],"cards":"3456789"},)";
+    }
+    reply += "{}]}";
+    {
+        SqliteCoinStore store(File(), 0, true);
+        store.CreateAccount("alice", 1000, 0, 0);
+        store.BeginRound("round", "computer", 0);
+        ASSERT_TRUE(store.Settle("round", {{"alice", 40}},
+                                 CoinStore::Receipt{"alice", "request", reply}, 0));
+        EXPECT_EQ(store.FindReceipt("alice", "request"), reply);
+    }
+    {
+        SqliteDatabase file = OpenSharedDatabase(File(), "coin store");
+        SqliteStatement kept(file.get(), "SELECT length(reply) FROM receipts");
+        ASSERT_TRUE(kept.Step());
+        EXPECT_LT(kept.Integer(0), static_cast<std::int64_t>(reply.size() / 4));
+        kept.Reset();
+        file.Execute(
+            "INSERT INTO receipts VALUES('alice', 'earlier', 'kept as text'), "
+            "('alice', 'broken', x'ffffff7f00')");
+    }
+    SqliteCoinStore reopened(File(), 0);
+    EXPECT_EQ(reopened.FindReceipt("alice", "request"), reply);
+    EXPECT_EQ(reopened.FindReceipt("alice", "earlier"), "kept as text");
+    EXPECT_THROW(reopened.FindReceipt("alice", "broken"), CoinStoreError);
 }
 
 TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {
