@@ -27,6 +27,8 @@ void BM_ComputerRoundRequests(benchmark::State& state) {
     ScratchDirectory scratch;
     CoinServiceOptions options;
     options.databasePath = scratch.File();
+    // Seeded deals: two runs, or two builds, play the same rounds.
+    options.dealSeed = [next = 7000u]() mutable { return next++; };
     CoinService service(options);
     Latencies latencies;
     Bench::RoundPlayer player;
