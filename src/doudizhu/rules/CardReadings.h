@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 
 #include "doudizhu/rules/DoudizhuGame.h"
@@ -21,14 +22,29 @@ constexpr unsigned RunRankMask = (1u << (HighestRunRank + 1)) - 1;
 // estimate all start from.
 struct RankMasks {
     explicit RankMasks(const Cards& c) {
+        // Bits from a table, masked rather than chosen, so that the loop vectorises.
+        static constexpr std::array<unsigned, RankCount> Bit = [] {
+            std::array<unsigned, RankCount> bits{};
+            for (int r = 0; r < RankCount; ++r) {
+                bits[r] = 1u << r;
+            }
+            return bits;
+        }();
+        unsigned one = 0;
+        unsigned two = 0;
+        unsigned three = 0;
+        unsigned four = 0;
         for (int r = 0; r < RankCount; ++r) {
-            const unsigned bit = 1u << r;
             size += c[r];
-            atLeast[1] |= c[r] >= 1 ? bit : 0;
-            atLeast[2] |= c[r] >= 2 ? bit : 0;
-            atLeast[3] |= c[r] >= 3 ? bit : 0;
-            atLeast[4] |= c[r] >= 4 ? bit : 0;
+            one |= Bit[r] & (0u - static_cast<unsigned>(c[r] >= 1));
+            two |= Bit[r] & (0u - static_cast<unsigned>(c[r] >= 2));
+            three |= Bit[r] & (0u - static_cast<unsigned>(c[r] >= 3));
+            four |= Bit[r] & (0u - static_cast<unsigned>(c[r] >= 4));
         }
+        atLeast[1] = one;
+        atLeast[2] = two;
+        atLeast[3] = three;
+        atLeast[4] = four;
     }
 
     int size = 0;
