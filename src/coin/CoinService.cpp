@@ -197,7 +197,8 @@ void CoinService::HandleShared(SharedRequests& shared, const CoinRequest& reques
     // Locks are taken in one order, so no two requests wait on each other:
     // the account's kept-reply row, then (online) its table's row, then
     // balances; the tick takes only table rows, then balances.
-    shared.Run(account, request.online ? "online" : "computer", [&](SharedRequests::Request& row) {
+    const std::string family = request.online ? "online" : "computer";
+    shared.Run(account, family, request.requestId, [&](SharedRequests::Request& row) {
         const std::int64_t utc = options.utcSeconds();
         const std::optional<SharedRequests::KeptReply> earlier = row.LastReply();
         if (earlier && earlier->requestId == request.requestId &&

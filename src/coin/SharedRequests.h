@@ -29,6 +29,8 @@ class SharedRequests {
     class Request {
       public:
         virtual ~Request() = default;
+        // The family's last reply, only when it was made for the request id
+        // Run was given: no other one is ever given again.
         virtual std::optional<KeptReply> LastReply() = 0;
         virtual void KeepReply(const KeptReply& reply) = 0;
         virtual std::optional<SavedRound> Round() = 0;
@@ -46,7 +48,7 @@ class SharedRequests {
     // conflict. After a conflict work runs again from the start (nothing of
     // the failed run was kept). Raises CoinStoreError, with nothing changed.
     virtual void Run(const std::string& account, const std::string& family,
-                     const std::function<void(Request&)>& work) = 0;
+                     const std::string& requestId, const std::function<void(Request&)>& work) = 0;
 };
 
 }  // namespace SorrelDesktop::Coin

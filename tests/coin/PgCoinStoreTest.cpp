@@ -56,13 +56,13 @@ TEST_F(PgCoinStoreTest, TheSchemaIsMadeFromNothingAndFromTheVersionBefore) {
     EXPECT_EQ(database->Open()->Version(), PgDatabase::SchemaVersion);
     EXPECT_EQ(store.FindAccount("old")->coins, 77);
     // The account's round and last reply, the one kept before read back whole.
-    store.Shared()->Run("old", "computer", [&](SharedRequests::Request& request) {
+    store.Shared()->Run("old", "computer", "older", [&](SharedRequests::Request& request) {
         EXPECT_EQ(request.LastReply()->reply, olderReply);
         EXPECT_FALSE(request.Round());
         request.KeepRound({"round", "state"});
         request.KeepReply({"id", "request", newerReply, 5});
     });
-    store.Shared()->Run("old", "computer", [&](SharedRequests::Request& request) {
+    store.Shared()->Run("old", "computer", "id", [&](SharedRequests::Request& request) {
         EXPECT_EQ(request.Round()->state, "state");
         EXPECT_EQ(request.LastReply()->reply, newerReply);
     });
@@ -234,7 +234,7 @@ TEST_F(PgCoinStoreTest, ARequestWhoseStoreCallFailedCommitsNothing) {
     store.CreateAccount("alice", 1000, 0, 0);
     store.BeginRound("round", "computer", 0);
     EXPECT_THROW(
-        store.Shared()->Run("alice", "computer",
+        store.Shared()->Run("alice", "computer", "settling",
                             [&](SharedRequests::Request& request) {
                                 request.KeepRound({"round", "state"});
                                 // Bob has no account: the settlement fails.
@@ -247,8 +247,35 @@ TEST_F(PgCoinStoreTest, ARequestWhoseStoreCallFailedCommitsNothing) {
         CoinStoreError);
     EXPECT_EQ(store.RoundStatus("round"), "running");
     EXPECT_EQ(store.FindAccount("alice")->coins, 1000);
-    store.Shared()->Run("alice", "computer",
+    store.Shared()->Run("alice", "computer", "next",
                         [](SharedRequests::Request& request) { EXPECT_FALSE(request.Round()); });
+}
+
+TEST_F(PgCoinStoreTest, AKeptReplyIsGivenOnlyToTheRequestItWasMadeFor) {
+    PgCoinStore store(database->Open());
+    SharedRequests& shared = *store.Shared();
+    shared.Run("alice", "computer", "first", [](SharedRequests::Request& request) {
+        EXPECT_FALSE(request.LastReply());
+        request.KeepRound({"round", "state"});
+        request.KeepReply({"first", "asked", "answered", 5});
+    });
+    shared.Run("alice", "computer", "second", [](SharedRequests::Request& request) {
+        EXPECT_FALSE(request.LastReply());
+        EXPECT_EQ(request.Round()->state, "state");
+    });
+    shared.Run("alice", "computer", "first", [](SharedRequests::Request& request) {
+        const std::optional<SharedRequests::KeptReply> kept = request.LastReply();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->requestId, "first");
+        EXPECT_EQ(kept->request, "asked");
+        EXPECT_EQ(kept->reply, "answered");
+        EXPECT_EQ(kept->utc, 5);
+    });
+    // Another family's row, and a row not yet holding a reply, give none.
+    shared.Run("alice", "online", "first",
+               [](SharedRequests::Request& request) { EXPECT_FALSE(request.LastReply()); });
+    shared.Run("bob", "computer", "",
+               [](SharedRequests::Request& request) { EXPECT_FALSE(request.LastReply()); });
 }
 
 // A request is first authenticated; its balance and seat come along with the
@@ -315,13 +342,13 @@ TEST_F(PgCoinStoreTest, ABalanceReadInARequestIsTheOneItsOwnWritesLeft) {
     ASSERT_TRUE(players.Find("p"));
     // Changed by another server after the credential's read, before the request.
     PgConnection(database->Conninfo()).Run("UPDATE accounts SET coins = 90 WHERE id = 'p'");
-    store.Shared()->Run("p", "computer", [&](SharedRequests::Request&) {
+    store.Shared()->Run("p", "computer", "settle", [&](SharedRequests::Request&) {
         EXPECT_EQ(store.FindAccount("p")->coins, 90);
         EXPECT_EQ(store.FindAccount("p")->coins, 90);
         EXPECT_TRUE(store.Settle("round", {{"p", -30}}, std::nullopt, 1));
         EXPECT_EQ(store.FindAccount("p")->coins, 60);
     });
-    store.Shared()->Run("p", "computer", [&](SharedRequests::Request&) {
+    store.Shared()->Run("p", "computer", "grant", [&](SharedRequests::Request&) {
         EXPECT_TRUE(store.Grant("p", 2, 5, 1));
         EXPECT_EQ(store.FindAccount("p")->coins, 65);
     });

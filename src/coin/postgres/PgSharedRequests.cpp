@@ -8,13 +8,17 @@ namespace SorrelDesktop::Coin {
 
 namespace {
 
-// The account's balance comes along for the request's next read of it.
+// The kept reply comes only when it is this request's ($3), which a request
+// seldom is: a reply is the longest text of the row. The account's balance
+// comes along for the request's next read of it.
 constexpr const char* LockSql =
-    "SELECT k.request_id, k.request, k.reply, k.utc, r.round_id, r.state, a.coins, a.grant_day "
+    "SELECT k.request_id, k.utc, r.round_id, r.state, a.coins, a.grant_day, "
+    "CASE WHEN k.request_id = $3 THEN k.request END, "
+    "CASE WHEN k.request_id = $3 THEN k.reply END "
     "FROM kept_replies k LEFT JOIN computer_rounds r ON r.account = k.account "
     "LEFT JOIN accounts a ON a.id = k.account "
     "WHERE k.account = $1 AND k.family = $2 FOR UPDATE OF k";
-constexpr int BalanceColumn = 6;
+constexpr int BalanceColumn = 4;
 
 // $1 account, $2 family, $3 to $6 the reply; then the round.
 #define SORREL_UPDATE_REPLY                                                                \
@@ -44,11 +48,12 @@ using SavedRound = SharedRequests::SavedRound;
 class PgRequest final : public SharedRequests::Request {
   public:
     PgRequest(PgDatabase& owner, PgConnection& connection, std::string accountId,
-              std::string familyName)
+              std::string familyName, std::string requestId)
         : database(owner),
           db(connection),
           account(std::move(accountId)),
-          family(std::move(familyName)) {
+          family(std::move(familyName)),
+          asked(std::move(requestId)) {
         if (!Lock()) {
             // The first request of the account in this family makes its row.
             db.Run(
@@ -108,16 +113,17 @@ class PgRequest final : public SharedRequests::Request {
   private:
     // Takes the row and reads it with the account's round; false when there is none.
     bool Lock() {
-        auto rows = std::make_shared<const PgRows>(db.Run(LockSql, {account, family}));
+        auto rows = std::make_shared<const PgRows>(db.Run(LockSql, {account, family, asked}));
         if (rows->Count() != 1) {
             return false;
         }
-        if (!rows->Text(0, 0).empty()) {
-            last = KeptReply{rows->Text(0, 0), rows->Text(0, 1), rows->Text(0, 2),
-                             rows->Integer(0, 3)};
+        // A new row holds no reply yet.
+        if (!rows->Null(0, 6) && !rows->Text(0, 0).empty()) {
+            last = KeptReply{rows->Text(0, 0), rows->Text(0, 6), rows->Text(0, 7),
+                             rows->Integer(0, 1)};
         }
-        if (!rows->Null(0, 4)) {
-            round = SavedRound{rows->Text(0, 4), rows->Text(0, 5)};
+        if (!rows->Null(0, 2)) {
+            round = SavedRound{rows->Text(0, 2), rows->Text(0, 3)};
         }
         database.KeepAhead(PgCoinStore::AheadKey(account), {rows, BalanceColumn});
         return true;
@@ -127,6 +133,7 @@ class PgRequest final : public SharedRequests::Request {
     PgConnection& db;
     std::string account;
     std::string family;
+    std::string asked;
     std::optional<KeptReply> last;
     std::optional<SavedRound> round;
     bool replyChanged = false;
@@ -138,6 +145,7 @@ class PgRequest final : public SharedRequests::Request {
 PgSharedRequests::PgSharedRequests(std::shared_ptr<PgDatabase> db) : database(std::move(db)) {}
 
 void PgSharedRequests::Run(const std::string& account, const std::string& family,
+                           const std::string& requestId,
                            const std::function<void(Request&)>& work) {
     // Repeatable read, not serialisable: every row the request's outcome
     // rests on is either locked (the kept reply, and so the round) or written
@@ -147,7 +155,7 @@ void PgSharedRequests::Run(const std::string& account, const std::string& family
     // different accounts whose rows share an index page.
     database->Transact(PgDatabase::Isolation::RepeatableRead, PgDatabase::Durability::AsNeeded,
                        [&](PgConnection& db) {
-                           PgRequest request(*database, db, account, family);
+                           PgRequest request(*database, db, account, family, requestId);
                            work(request);
                            request.Flush();
                        });

@@ -17,7 +17,7 @@ class PgSharedRequests final : public SharedRequests {
   public:
     explicit PgSharedRequests(std::shared_ptr<PgDatabase> database);
 
-    void Run(const std::string& account, const std::string& family,
+    void Run(const std::string& account, const std::string& family, const std::string& requestId,
              const std::function<void(Request&)>& work) override;
 
   private:
