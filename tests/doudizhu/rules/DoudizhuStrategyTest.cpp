@@ -285,19 +285,23 @@ TEST(DoudizhuStrategyTest, ChoosesExactlyWhatTheLiteralStrategyChooses) {
     EXPECT_GT(compared, 5000);
 }
 
-// Hands of 9 to 15 cards on few ranks leave many searched rests under 11 cards
-// with rich trees, so the node budget runs out part way: every look-ahead value,
-// not only the choice, must come from the same positions searched in the same order.
+// Self-played rounds hardly ever run the node budget out. Hands of 14 to 16 cards
+// on nine ranks, rich in triples and fours, leave many searched rests under 11
+// cards with large trees, so it runs out part way in some of them: there every
+// look-ahead value, not only the choice, must come from the same positions
+// searched in the same order.
 TEST(DoudizhuStrategyTest, SpendsTheNodeBudgetOnTheSamePositionsAsTheLiteralSearch) {
     std::mt19937 random(2718);
     int compared = 0;
     for (int round = 0; round < 1500; ++round) {
         Counts hand{};
-        const int size = 9 + round % 7;
-        const int lowest = static_cast<int>(random() % 5);
+        const int size = 14 + round % 3;
+        const int lowest = static_cast<int>(random() % 4);
         for (int dealt = 0; dealt < size;) {
-            const int r = lowest + static_cast<int>(random() % 8);
-            if (hand[r] < 4) {
+            // Cards come one or two to a rank, so that triples and fours are common.
+            const int r = lowest + static_cast<int>(random() % 9);
+            for (int k = 1 + static_cast<int>(random() % 2); k > 0 && hand[r] < 4 && dealt < size;
+                 --k) {
                 ++hand[r];
                 ++dealt;
             }
@@ -307,14 +311,14 @@ TEST(DoudizhuStrategyTest, SpendsTheNodeBudgetOnTheSamePositionsAsTheLiteralSear
         const std::array<int, 3> counts{1 + static_cast<int>(random() % 17),
                                         1 + static_cast<int>(random() % 17),
                                         1 + static_cast<int>(random() % 17)};
-        // A free lead, or one of the hand's own low plays as the target, played by the
-        // landlord or by the next seat.
+        // Mostly free leads, or one of the hand's own low plays as the target, played by
+        // the landlord or by the next seat.
         std::optional<Move> target;
         int targetPlayer = -1;
-        if (round % 2 == 1) {
+        if (round % 4 == 3) {
             const auto moves = DoudizhuGame::legalMoves(hand, std::nullopt);
             target = moves[random() % std::min<std::size_t>(moves.size(), 6)];
-            targetPlayer = round % 4 == 1 ? landlord : (player + 2) % 3;
+            targetPlayer = round % 8 == 3 ? landlord : (player + 2) % 3;
         }
         std::vector<Reference::Weighed> literal;
         const auto early = Reference::weigh(hand, target, targetPlayer, player, landlord, counts,
