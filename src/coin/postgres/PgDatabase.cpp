@@ -91,8 +91,8 @@ CREATE TABLE online_seats(
     UNIQUE(table_id, seat));
 )sql",
     // 5: the replies and rounds written with every request are compressed
-    // with lz4, far cheaper to write than the default (a server built
-    // without it keeps the default; texts stored before stay as they are),
+    // with lz4, far cheaper to write than the default (a server without it,
+    // or older than 14, keeps the default; texts stored before stay as they are),
     // and their rows leave room on each page, so that rewriting one stays on
     // its page and leaves the index alone.
     R"sql(
@@ -100,9 +100,12 @@ ALTER TABLE kept_replies SET (fillfactor = 50);
 ALTER TABLE computer_rounds SET (fillfactor = 50);
 DO $$
 BEGIN
-    ALTER TABLE kept_replies ALTER COLUMN reply SET COMPRESSION lz4;
-    ALTER TABLE receipts ALTER COLUMN reply SET COMPRESSION lz4;
-    ALTER TABLE computer_rounds ALTER COLUMN state SET COMPRESSION lz4;
+    -- Compression per column came with version 14; text, so older ones never parse it.
+    IF current_setting('server_version_num')::integer >= 140000 THEN
+        EXECUTE 'ALTER TABLE kept_replies ALTER COLUMN reply SET COMPRESSION lz4';
+        EXECUTE 'ALTER TABLE receipts ALTER COLUMN reply SET COMPRESSION lz4';
+        EXECUTE 'ALTER TABLE computer_rounds ALTER COLUMN state SET COMPRESSION lz4';
+    END IF;
 EXCEPTION WHEN feature_not_supported THEN
     NULL;
 END $$;
