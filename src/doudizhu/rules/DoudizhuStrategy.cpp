@@ -54,7 +54,7 @@ bool isBomb(const Move& move) {
     return move.type == DoudizhuGame::BOMB || move.type == DoudizhuGame::ROCKET;
 }
 
-// Cards in a mask of the run ranks; portable builds have no popcount instruction.
+// Ranks in a mask of up to 16 ranks; portable builds have no popcount instruction.
 int bitCount(unsigned mask) {
     mask = mask - ((mask >> 1) & 0x5555u);
     mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
