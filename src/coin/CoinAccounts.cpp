@@ -48,9 +48,10 @@ std::string CoinAccounts::RoundStatus(const std::string& roundId) {
     return store->RoundStatus(roundId);
 }
 
-std::optional<std::string> CoinAccounts::FindReceipt(const std::string& account,
+std::optional<std::string> CoinAccounts::FindReceipt(const std::string& roundId,
+                                                     const std::string& account,
                                                      const std::string& requestId) {
-    return store->FindReceipt(account, requestId);
+    return store->FindReceipt(roundId, account, requestId);
 }
 
 SharedRequests* CoinAccounts::Shared() {

@@ -32,7 +32,7 @@ class CoinAccounts {
     void SettleLater(const std::string& roundId, const std::vector<CoinStore::Entry>& entries,
                      const std::optional<CoinStore::Receipt>& receipt, CoinStore::Settled done);
     std::string RoundStatus(const std::string& roundId);
-    std::optional<std::string> FindReceipt(const std::string& account,
+    std::optional<std::string> FindReceipt(const std::string& roundId, const std::string& account,
                                            const std::string& requestId);
     SharedRequests* Shared();
     // The store's own keeper of the online tables, or none.

@@ -77,7 +77,9 @@ class CoinStore {
                              Settled done) = 0;
     // "running", "settled", "abandoned", "aborted" (ended by a restart), or "".
     virtual std::string RoundStatus(const std::string& roundId) = 0;
-    virtual std::optional<std::string> FindReceipt(const std::string& account,
+    // The reply kept for the request that settled `roundId`.
+    virtual std::optional<std::string> FindReceipt(const std::string& roundId,
+                                                   const std::string& account,
                                                    const std::string& requestId) = 0;
 
     // A store several servers share keeps the rounds and replies too; one

@@ -42,7 +42,7 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
     std::optional<Round> live = kept.Find(account);
     if (!live || live->id != request.roundId) {
         // The request may have settled a round before a restart.
-        if (auto receipt = accounts.FindReceipt(account, request.requestId)) {
+        if (auto receipt = accounts.FindReceipt(request.roundId, account, request.requestId)) {
             answer(CoinWire::Replayed(*receipt));
             return;
         }

@@ -37,15 +37,25 @@ CREATE TABLE IF NOT EXISTS settlements(
     delta INTEGER NOT NULL,
     balance INTEGER NOT NULL,
     PRIMARY KEY(round_id, account));
--- A reply is kept packed (PackedText) as bytes; text in files from before.
+-- Replies kept before version 3, only read now; packed (PackedText) as
+-- bytes, or text in older files.
 CREATE TABLE IF NOT EXISTS receipts(
     account TEXT NOT NULL,
     request_id TEXT NOT NULL,
     reply TEXT NOT NULL,
     PRIMARY KEY(account, request_id));
+-- Packed replies keyed by round first: a settling round is among the last
+-- begun, so its key goes near the end of the index instead of to a random
+-- page (the rows themselves are appended).
+CREATE TABLE IF NOT EXISTS kept_replies(
+    round_id TEXT NOT NULL,
+    account TEXT NOT NULL,
+    request_id TEXT NOT NULL,
+    reply BLOB NOT NULL,
+    PRIMARY KEY(round_id, account, request_id));
 -- Start-up ends the running rounds: it reads these alone, not every round.
 CREATE INDEX IF NOT EXISTS running_rounds ON rounds(status) WHERE status = 'running';
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )sql";
 
 // The reply a found receipt holds, as it was given.
@@ -78,8 +88,14 @@ struct SqliteCoinStore::Statements {
           recordSettlement(db,
                            "INSERT INTO settlements(round_id, account, delta, balance) "
                            "VALUES(?1, ?2, ?3, ?4)"),
-          keepReceipt(db, "INSERT INTO receipts(account, request_id, reply) VALUES(?1, ?2, ?3)"),
-          findReceipt(db, "SELECT reply FROM receipts WHERE account = ?1 AND request_id = ?2") {}
+          keepReceipt(db,
+                      "INSERT INTO kept_replies(round_id, account, request_id, reply) "
+                      "VALUES(?1, ?2, ?3, ?4)"),
+          findReceipt(db,
+                      "SELECT reply FROM kept_replies "
+                      "WHERE round_id = ?1 AND account = ?2 AND request_id = ?3"),
+          findEarlierReceipt(db,
+                             "SELECT reply FROM receipts WHERE account = ?1 AND request_id = ?2") {}
 
     SqliteStatement findAccount;
     SqliteStatement createAccount;
@@ -92,6 +108,7 @@ struct SqliteCoinStore::Statements {
     SqliteStatement recordSettlement;
     SqliteStatement keepReceipt;
     SqliteStatement findReceipt;
+    SqliteStatement findEarlierReceipt;
 };
 
 SqliteCoinStore::SqliteCoinStore(const std::string& path, std::int64_t utcNow, bool groupCommit) {
@@ -248,13 +265,8 @@ void SqliteCoinStore::Settling(SettleWork& work) {
             throw CoinStoreError("coin store: settlement of an unknown round");
         }
         if (work.receipt) {
-            auto& find = statements->findReceipt.Reset()
-                             .Bind(1, work.receipt->account)
-                             .Bind(2, work.receipt->requestId);
-            if (find.Step()) {
-                work.found.keptReply = KeptReply(find);
-            }
-            find.Reset();
+            work.found.keptReply =
+                ReadReceipt(work.roundId, work.receipt->account, work.receipt->requestId);
         }
         return;
     }
@@ -279,9 +291,10 @@ void SqliteCoinStore::Settling(SettleWork& work) {
     }
     if (work.receipt) {
         statements->keepReceipt.Reset()
-            .Bind(1, work.receipt->account)
-            .Bind(2, work.receipt->requestId)
-            .BindBytes(3, work.packedReply)
+            .Bind(1, work.roundId)
+            .Bind(2, work.receipt->account)
+            .Bind(3, work.receipt->requestId)
+            .BindBytes(4, work.packedReply)
             .Run();
     }
     work.found.settled = true;
@@ -335,16 +348,30 @@ std::string SqliteCoinStore::RoundStatus(const std::string& roundId) {
     return status;
 }
 
-std::optional<std::string> SqliteCoinStore::FindReceipt(const std::string& account,
+std::optional<std::string> SqliteCoinStore::ReadReceipt(const std::string& roundId,
+                                                        const std::string& account,
                                                         const std::string& requestId) {
     std::optional<std::string> reply;
-    writer->Run([&] {
-        auto& find = statements->findReceipt.Reset().Bind(1, account).Bind(2, requestId);
-        if (find.Step()) {
-            reply = KeptReply(find);
+    auto& find = statements->findReceipt.Reset().Bind(1, roundId).Bind(2, account);
+    if (find.Bind(3, requestId).Step()) {
+        reply = KeptReply(find);
+    }
+    find.Reset();
+    if (!reply) {
+        auto& earlier = statements->findEarlierReceipt.Reset().Bind(1, account).Bind(2, requestId);
+        if (earlier.Step()) {
+            reply = KeptReply(earlier);
         }
-        find.Reset();
-    });
+        earlier.Reset();
+    }
+    return reply;
+}
+
+std::optional<std::string> SqliteCoinStore::FindReceipt(const std::string& roundId,
+                                                        const std::string& account,
+                                                        const std::string& requestId) {
+    std::optional<std::string> reply;
+    writer->Run([&] { reply = ReadReceipt(roundId, account, requestId); });
     return reply;
 }
 

@@ -43,7 +43,7 @@ class SqliteCoinStore final : public CoinStore {
                      const std::optional<Receipt>& receipt, std::int64_t utc,
                      Settled done) override;
     std::string RoundStatus(const std::string& roundId) override;
-    std::optional<std::string> FindReceipt(const std::string& account,
+    std::optional<std::string> FindReceipt(const std::string& roundId, const std::string& account,
                                            const std::string& requestId) override;
 
     // Transactions committed so far: with group commit, fewer than calls.
@@ -58,6 +58,9 @@ class SqliteCoinStore final : public CoinStore {
     // and the balances to remember once it is on disk.
     struct SettleWork;
     static std::string Packed(const std::optional<Receipt>& receipt);
+    // On the writer's connection only.
+    std::optional<std::string> ReadReceipt(const std::string& roundId, const std::string& account,
+                                           const std::string& requestId);
     void Settling(SettleWork& work);
 
     // Taken first and let go last, after every connection has closed.

@@ -220,7 +220,7 @@ TEST_F(SqliteCoinStoreTest, TheLogIsCopiedBackIntoTheFileUnderGroupCommit) {
     EXPECT_EQ(reopened.FindAccount("alice")->coins, Threads * Each);
 }
 
-TEST_F(SqliteCoinStoreTest, AKeptReplyIsFoundAsItWasGivenAlsoInAFileThatKeptItAsText) {
+TEST_F(SqliteCoinStoreTest, AKeptReplyIsFoundAsItWasGivenAlsoInAFileFromAnEarlierVersion) {
     std::string reply = R"({"ok":true,"message":"这一局已经结算过。","steps":[)";
     for (int i = 0; i < 40; ++i) {
         reply +=
@@ -228,27 +228,35 @@ TEST_F(SqliteCoinStoreTest, AKeptReplyIsFoundAsItWasGivenAlsoInAFileThatKeptItAs
     }
     reply += "{}]}";
     {
+        // A file as the version before kept it: replies by account, as text.
+        SqliteDatabase file = OpenSharedDatabase(File(), "coin store");
+        file.Execute(
+            "CREATE TABLE receipts(account TEXT NOT NULL, request_id TEXT NOT NULL, "
+            "reply TEXT NOT NULL, PRIMARY KEY(account, request_id));"
+            "INSERT INTO receipts VALUES('alice', 'earlier', 'kept as text'), "
+            "('alice', 'broken', x'ffffff7f00');"
+            "PRAGMA user_version = 2;");
+    }
+    {
         SqliteCoinStore store(File(), 0, true);
         store.CreateAccount("alice", 1000, 0, 0);
         store.BeginRound("round", "computer", 0);
         ASSERT_TRUE(store.Settle("round", {{"alice", 40}},
                                  CoinStore::Receipt{"alice", "request", reply}, 0));
-        EXPECT_EQ(store.FindReceipt("alice", "request"), reply);
+        EXPECT_EQ(store.FindReceipt("round", "alice", "request"), reply);
     }
     {
         SqliteDatabase file = OpenSharedDatabase(File(), "coin store");
-        SqliteStatement kept(file.get(), "SELECT length(reply) FROM receipts");
+        SqliteStatement kept(file.get(), "SELECT length(reply) FROM kept_replies");
         ASSERT_TRUE(kept.Step());
         EXPECT_LT(kept.Integer(0), static_cast<std::int64_t>(reply.size() / 4));
         kept.Reset();
-        file.Execute(
-            "INSERT INTO receipts VALUES('alice', 'earlier', 'kept as text'), "
-            "('alice', 'broken', x'ffffff7f00')");
     }
     SqliteCoinStore reopened(File(), 0);
-    EXPECT_EQ(reopened.FindReceipt("alice", "request"), reply);
-    EXPECT_EQ(reopened.FindReceipt("alice", "earlier"), "kept as text");
-    EXPECT_THROW(reopened.FindReceipt("alice", "broken"), CoinStoreError);
+    EXPECT_EQ(reopened.FindReceipt("round", "alice", "request"), reply);
+    EXPECT_EQ(reopened.FindReceipt("other", "alice", "request"), std::nullopt);
+    EXPECT_EQ(reopened.FindReceipt("any", "alice", "earlier"), "kept as text");
+    EXPECT_THROW(reopened.FindReceipt("any", "alice", "broken"), CoinStoreError);
 }
 
 TEST_F(SqliteCoinStoreTest, StartUpReadsOnlyTheRunningRounds) {

@@ -176,7 +176,7 @@ TEST_F(PgCoinStoreTest, AReplyKeptForARequestIsFoundByEveryServerAndKeptOnce) {
                        [&](const CoinStore::Settlement& outcome) { again = outcome; });
     EXPECT_FALSE(again.settled);
     EXPECT_EQ(again.keptReply, "the reply");
-    EXPECT_EQ(second.FindReceipt("alice", "request"), "the reply");
+    EXPECT_EQ(second.FindReceipt("round", "alice", "request"), "the reply");
     EXPECT_EQ(second.FindAccount("alice")->coins, 1040);
     // A daily grant is paid once, whichever server sees the day first.
     EXPECT_TRUE(second.Grant("alice", 5, 5000, 0));
@@ -207,7 +207,7 @@ TEST_F(PgCoinStoreTest, ASettlementInsideAnotherTransactionCommitsOrFailsWithIt)
     };
     EXPECT_THROW(settleWith("dropped", "written", true), CoinStoreError);
     EXPECT_EQ(store.RoundStatus("dropped"), "running");
-    EXPECT_EQ(store.FindReceipt("alice", "dropped"), std::nullopt);
+    EXPECT_EQ(store.FindReceipt("dropped", "alice", "dropped"), std::nullopt);
     EXPECT_EQ(store.FindAccount("alice")->coins, 1000);
     EXPECT_EQ(PgConnection(database->Conninfo())
                   .Run("SELECT kind FROM rounds WHERE id = 'dropped'")

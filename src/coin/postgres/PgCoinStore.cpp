@@ -175,7 +175,8 @@ std::string PgCoinStore::RoundStatus(const std::string& roundId) {
     return status;
 }
 
-std::optional<std::string> PgCoinStore::FindReceipt(const std::string& account,
+std::optional<std::string> PgCoinStore::FindReceipt(const std::string& /*roundId*/,
+                                                    const std::string& account,
                                                     const std::string& requestId) {
     std::optional<std::string> reply;
     database->Read([&](PgConnection& db) {

@@ -38,7 +38,7 @@ class PgCoinStore final : public CoinStore {
                      const std::optional<Receipt>& receipt, std::int64_t utc,
                      Settled done) override;
     std::string RoundStatus(const std::string& roundId) override;
-    std::optional<std::string> FindReceipt(const std::string& account,
+    std::optional<std::string> FindReceipt(const std::string& roundId, const std::string& account,
                                            const std::string& requestId) override;
     SharedRequests* Shared() override;
     // The tables as rows beside the balances (PgTables).
