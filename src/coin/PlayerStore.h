@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "coin/CoinStoreError.h"
+#include "coin/DescriptorWait.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -27,6 +31,23 @@ class PlayerStore {
                      const std::optional<std::string>& invitationDigest) = 0;
     virtual void AddInvitation(const std::string& digest, std::int64_t utc) = 0;
     virtual std::optional<Player> Find(const std::string& account) = 0;
+
+    // The player, or why the store could not tell (a CoinStoreError).
+    using Found = std::function<void(std::optional<Player>, std::exception_ptr)>;
+    // Find, answered through `found` on the calling thread; a store that can
+    // waits for its database through `wait` meanwhile, so that the thread
+    // serves others. Here: Find at once.
+    virtual void FindLater(const std::string& account, const DescriptorWait& /*wait*/,
+                           Found found) {
+        std::optional<Player> player;
+        try {
+            player = Find(account);
+        } catch (const CoinStoreError&) {
+            found(std::nullopt, std::current_exception());
+            return;
+        }
+        found(std::move(player), nullptr);
+    }
 };
 
 }  // namespace SorrelDesktop::Coin

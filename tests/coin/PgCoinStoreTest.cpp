@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -14,6 +17,46 @@ namespace SorrelDesktop::Coin {
 namespace {
 
 using Testing::TestDatabase;
+
+// A thread's event loop in small: it waits on every descriptor at once and
+// runs what became ready, so that reads out at the same time show it.
+class PollLoop {
+  public:
+    DescriptorWait Wait() {
+        return [this](int descriptor, bool writable, std::function<void()> ready) {
+            waiting.push_back({descriptor, writable, std::move(ready)});
+        };
+    }
+    std::size_t Waiting() const { return waiting.size(); }
+    // Until nothing waits.
+    void Run() {
+        while (!waiting.empty()) {
+            std::vector<pollfd> watched;
+            for (const Waiter& waiter : waiting) {
+                watched.push_back(
+                    {waiter.descriptor, static_cast<short>(waiter.writable ? POLLOUT : POLLIN), 0});
+            }
+            ASSERT_GT(poll(watched.data(), watched.size(), 10000), 0);
+            std::vector<Waiter> ready;
+            std::vector<Waiter> still;
+            for (std::size_t i = 0; i < watched.size(); ++i) {
+                (watched[i].revents != 0 ? ready : still).push_back(std::move(waiting[i]));
+            }
+            waiting = std::move(still);
+            for (Waiter& waiter : ready) {
+                waiter.ready();
+            }
+        }
+    }
+
+  private:
+    struct Waiter {
+        int descriptor;
+        bool writable;
+        std::function<void()> ready;
+    };
+    std::vector<Waiter> waiting;
+};
 
 class PgCoinStoreTest : public ::testing::Test {
   public:
@@ -328,6 +371,90 @@ TEST_F(PgCoinStoreTest, TheBalanceAndSeatReadWithACredentialServeTheNextReadsOnc
     EXPECT_FALSE(store.FindAccount("q"));
     EXPECT_FALSE(tables.Find("q"));
     EXPECT_EQ(store.FindAccount("q")->coins, 5);
+}
+
+TEST_F(PgCoinStoreTest, ReadsOutAtOnceOnOneThreadGiveWhatTheBlockingReadGives) {
+    const auto server = database->Open();
+    PgPlayerStore players(server);
+    PgCoinStore store(server);
+    CoinAccounts accounts(std::make_unique<PgCoinStore>(server), [] { return std::int64_t{1}; });
+    std::vector<OnlineTable> fresh;
+    fresh.emplace_back(1, accounts, 30);
+    PgTables tables(server, fresh, accounts);
+    ASSERT_TRUE(players.Add("p", {"甲", "digest-p"}, 1, std::nullopt));
+    ASSERT_TRUE(players.Add("q", {"乙", "digest-q"}, 1, std::nullopt));
+    store.CreateAccount("p", 100, 1, 1);
+    tables.At(
+        1,
+        [](OnlineTable& table, OnlineTables::Seating& seating) {
+            seating.Took("p", table.Sit("p", "甲", 5));
+        },
+        true);
+    PgConnection other(database->Conninfo());
+
+    const auto told = [](const std::string& account,
+                         const std::optional<PlayerStore::Player>& player) {
+        return account + ":" + (player ? player->nickname + "/" + player->digest : "-");
+    };
+    PollLoop loop;
+    std::vector<std::string> heard;
+    const auto find = [&](const std::string& account, std::function<void()> then) {
+        players.FindLater(account, loop.Wait(),
+                          [&, account, then](std::optional<PlayerStore::Player> player,
+                                             std::exception_ptr failure) {
+                              EXPECT_FALSE(failure);
+                              heard.push_back(told(account, player));
+                              then();
+                          });
+    };
+    find("p", [&] {
+        // Changed by another server after the credential's read.
+        other.Run("UPDATE accounts SET coins = 50 WHERE id = 'p'");
+        EXPECT_EQ(store.FindAccount("p")->coins, 100);
+        EXPECT_EQ(tables.Find("p")->table, 1);
+        EXPECT_EQ(store.FindAccount("p")->coins, 50);
+    });
+    find("q", [&] {
+        other.Run("INSERT INTO accounts(id, coins, grant_day, created_utc) VALUES('q', 5, 1, 1)");
+        EXPECT_FALSE(store.FindAccount("q"));
+        EXPECT_FALSE(tables.Find("q"));
+    });
+    find("nobody", [] {});
+    // The thread was held up by none of them.
+    EXPECT_EQ(loop.Waiting(), 3u);
+    EXPECT_TRUE(heard.empty());
+    loop.Run();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"nobody:-", "p:甲/digest-p", "q:乙/digest-q"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{told("nobody", players.Find("nobody")),
+                                               told("p", players.Find("p")),
+                                               told("q", players.Find("q"))}));
+}
+
+TEST_F(PgCoinStoreTest, AReadOutWhenTheDatabaseEndsItsSessionIsAskedAgainAndTheNextServes) {
+    const auto server = database->Open(4);
+    PgPlayerStore players(server);
+    ASSERT_TRUE(players.Add("p", {"甲", "digest-p"}, 1, std::nullopt));
+    PollLoop loop;
+    std::vector<std::string> heard;
+    const auto find = [&] {
+        players.FindLater(
+            "p", loop.Wait(),
+            [&](std::optional<PlayerStore::Player> player, std::exception_ptr failure) {
+                EXPECT_FALSE(failure);
+                heard.push_back(player ? player->nickname : "-");
+            });
+    };
+    find();
+    // The database ends every other session while the read is out.
+    PgConnection(database->Conninfo())
+        .Run(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE pid <> pg_backend_pid() AND datname = current_database()");
+    loop.Run();
+    find();
+    loop.Run();
+    EXPECT_EQ(heard, (std::vector<std::string>{"甲", "甲"}));
 }
 
 // A request's balance comes along with its account's row lock; every read of

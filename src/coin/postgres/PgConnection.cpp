@@ -3,7 +3,9 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace SorrelDesktop::Coin {
 
@@ -35,6 +37,15 @@ PgRows::~PgRows() {
 
 PgRows::PgRows(PgRows&& other) noexcept : result(other.result) {
     other.result = nullptr;
+}
+
+PgRows& PgRows::operator=(PgRows&& other) noexcept {
+    if (this != &other) {
+        PQclear(result);
+        result = other.result;
+        other.result = nullptr;
+    }
+    return *this;
 }
 
 int PgRows::Count() const {
@@ -76,6 +87,7 @@ PgConnection::PgConnection(const std::string& conninfo) {
 }
 
 PgConnection::~PgConnection() {
+    PQclear(received);
     PQfinish(connection);
 }
 
@@ -130,25 +142,87 @@ void PgConnection::DropQueued() {
     queued.clear();
 }
 
-PgRows PgConnection::Run(const char* sql, const std::vector<std::string>& parameters) {
-    if (!queued.empty()) {
-        return Pipelined(Statement{sql, parameters});
-    }
+const std::string& PgConnection::Prepared(const char* sql, int parameterCount) {
     auto known = prepared.find(sql);
     if (known == prepared.end()) {
         const std::string name = "s" + std::to_string(nextName++);
-        Checked(
-            PQprepare(connection, name.c_str(), sql, static_cast<int>(parameters.size()), nullptr));
+        Checked(PQprepare(connection, name.c_str(), sql, parameterCount, nullptr));
         known = prepared.emplace(sql, name).first;
     }
-    const std::string& name = known->second;
+    return known->second;
+}
+
+namespace {
+
+std::vector<const char*> Values(const std::vector<std::string>& parameters) {
     std::vector<const char*> values;
     values.reserve(parameters.size());
     for (const std::string& parameter : parameters) {
         values.push_back(parameter.c_str());
     }
+    return values;
+}
+
+}  // namespace
+
+PgRows PgConnection::Run(const char* sql, const std::vector<std::string>& parameters) {
+    if (!queued.empty()) {
+        return Pipelined(Statement{sql, parameters});
+    }
+    const std::string& name = Prepared(sql, static_cast<int>(parameters.size()));
+    const std::vector<const char*> values = Values(parameters);
     return Checked(PQexecPrepared(connection, name.c_str(), static_cast<int>(values.size()),
                                   values.data(), nullptr, nullptr, 0));
+}
+
+void PgConnection::Send(const char* sql, const std::vector<std::string>& parameters) {
+    const std::string& name = Prepared(sql, static_cast<int>(parameters.size()));
+    const std::vector<const char*> values = Values(parameters);
+    if (PQsetnonblocking(connection, 1) != 0 ||
+        PQsendQueryPrepared(connection, name.c_str(), static_cast<int>(values.size()),
+                            values.data(), nullptr, nullptr, 0) != 1) {
+        broken = true;
+        throw PgError("coin store: " + Trimmed(PQerrorMessage(connection)), false, true);
+    }
+}
+
+int PgConnection::Socket() const {
+    return PQsocket(connection);
+}
+
+bool PgConnection::Flush() {
+    const int left = PQflush(connection);
+    if (left < 0) {
+        broken = true;
+        throw PgError("coin store: " + Trimmed(PQerrorMessage(connection)), false, true);
+    }
+    return left == 0;
+}
+
+std::optional<PgRows> PgConnection::Receive() {
+    if (PQconsumeInput(connection) != 1) {
+        broken = true;
+        throw PgError("coin store: " + Trimmed(PQerrorMessage(connection)), false, true);
+    }
+    // The answer ends with a null; PQgetResult would wait for what is not here yet.
+    while (PQisBusy(connection) == 0) {
+        pg_result* result = PQgetResult(connection);
+        if (result == nullptr) {
+            // Everything else on this connection waits as it always did.
+            if (PQsetnonblocking(connection, 0) != 0) {
+                broken = true;
+            }
+            pg_result* rows = received;
+            received = nullptr;
+            return Checked(rows);
+        }
+        if (received == nullptr) {
+            received = result;
+        } else {
+            PQclear(result);
+        }
+    }
+    return std::nullopt;
 }
 
 PgRows PgConnection::Pipelined(const Statement& last) {

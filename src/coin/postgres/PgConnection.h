@@ -34,7 +34,7 @@ class PgRows {
     PgRows(PgRows&& other) noexcept;
     PgRows(const PgRows&) = delete;
     PgRows& operator=(const PgRows&) = delete;
-    PgRows& operator=(PgRows&&) = delete;
+    PgRows& operator=(PgRows&& other) noexcept;
 
     int Count() const;
     // Rows the statement changed (INSERT, UPDATE, DELETE).
@@ -75,18 +75,35 @@ class PgConnection {
     // Gone for good: what was asked last failed for want of the server.
     bool Lost() const;
 
+    // A statement sent without waiting for its answer (a statement not yet
+    // prepared on this connection is prepared first, waiting). Until its
+    // rows are taken with Receive nothing else may be asked here.
+    void Send(const char* sql, const std::vector<std::string>& parameters);
+    // The descriptor to wait on for Flush and Receive.
+    int Socket() const;
+    // Sends on what Send left unsent; false while more remains (wait until
+    // the socket is writable, then call again).
+    bool Flush();
+    // Reads what arrived; the rows of the statement Send sent once they are
+    // all here, nothing while more is to come (wait until the socket is
+    // readable, then call again).
+    std::optional<PgRows> Receive();
+
   private:
     struct Statement {
         const char* sql;
         std::vector<std::string> parameters;
     };
     PgRows Checked(pg_result* result);
+    const std::string& Prepared(const char* sql, int parameterCount);
     // The queued statements and then `last` as one pipeline; the rows of `last`.
     PgRows Pipelined(const Statement& last);
 
     pg_conn* connection;
     std::vector<Statement> queued;
     std::uint64_t answered = 0;
+    // The rows Receive took before the end of their answer arrived.
+    pg_result* received = nullptr;
     // The conversation lost its thread (a pipeline answered out of order).
     bool broken = false;
     // Statement text → the name it was prepared under.

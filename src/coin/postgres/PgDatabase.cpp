@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
+
+#include "coin/postgres/PgPendingRead.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -158,6 +161,44 @@ void PgDatabase::Give(std::unique_ptr<PgConnection> connection) {
         --open;
     }
     returned.notify_one();
+}
+
+std::unique_ptr<PgConnection> PgDatabase::TakeForLater() {
+    std::unique_lock lock(mutex);
+    // The other half is left to the threads that wait for a connection:
+    // they may be the very loops these reads need to finish.
+    if (lent >= maxConnections / 2) {
+        return nullptr;
+    }
+    if (!idle.empty()) {
+        auto connection = std::move(idle.back());
+        idle.pop_back();
+        ++lent;
+        return connection;
+    }
+    if (open >= maxConnections) {
+        return nullptr;
+    }
+    ++open;
+    ++lent;
+    lock.unlock();
+    try {
+        return std::make_unique<PgConnection>(conninfo);
+    } catch (...) {
+        lock.lock();
+        --open;
+        --lent;
+        returned.notify_one();
+        throw;
+    }
+}
+
+void PgDatabase::GiveFromLater(std::unique_ptr<PgConnection> connection) {
+    {
+        std::lock_guard lock(mutex);
+        --lent;
+    }
+    Give(std::move(connection));
 }
 
 struct PgDatabase::Joined {
@@ -328,6 +369,58 @@ void PgDatabase::ReadApart(const std::function<void(PgConnection&)>& work) {
             throw;
         }
     }
+}
+
+void PgDatabase::ReadNow(const char* sql, const std::vector<std::string>& parameters,
+                         const ReadDone& done) {
+    std::shared_ptr<const PgRows> rows;
+    std::exception_ptr failure;
+    try {
+        Read([&](PgConnection& db) {
+            rows = std::make_shared<const PgRows>(db.Run(sql, parameters));
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done(failure ? nullptr : rows, failure);
+}
+
+void PgDatabase::ReadLater(const char* sql, std::vector<std::string> parameters,
+                           const DescriptorWait& wait, ReadDone done) {
+    DropAhead(serial);
+    std::unique_ptr<PgConnection> connection;
+    std::exception_ptr failure;
+    if (wait && JoinedHere() == nullptr) {
+        try {
+            connection = TakeForLater();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        done(nullptr, failure);
+        return;
+    }
+    if (!connection) {
+        ReadNow(sql, parameters, done);
+        return;
+    }
+    PgPendingRead::Start(
+        std::move(connection), sql, parameters, wait,
+        [this, sql, parameters, done = std::move(done)](std::unique_ptr<PgConnection> used,
+                                                        std::optional<PgRows> rows,
+                                                        std::exception_ptr failed) {
+            const bool lost = used->Lost();
+            GiveFromLater(std::move(used));
+            // What other requests on this thread kept meanwhile is not this one's.
+            DropAhead(serial);
+            if (failed && lost) {
+                // As Read does: again on a fresh connection.
+                ReadNow(sql, parameters, done);
+                return;
+            }
+            done(rows ? std::make_shared<const PgRows>(std::move(*rows)) : nullptr, failed);
+        });
 }
 
 void PgDatabase::KeepAhead(std::string key, Ahead ahead) {

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "coin/DescriptorWait.h"
 #include "coin/postgres/PgConnection.h"
 
 namespace SorrelDesktop::Coin {
@@ -60,6 +62,16 @@ class PgDatabase {
     // what it reads takes no part in that transaction's conflicts.
     void ReadApart(const std::function<void(PgConnection&)>& work);
 
+    // The rows of a read, or why there are none (a PgError).
+    using ReadDone = std::function<void(std::shared_ptr<const PgRows>, std::exception_ptr)>;
+    // A read of one statement, answered through `done` on the calling
+    // thread, which waits for the answer through `wait` and serves others
+    // meanwhile. Where that is not to be had (inside a transaction, no
+    // connection to spare) or the connection proves lost, it is a Read of
+    // the statement at once: the same answers and failures as that.
+    void ReadLater(const char* sql, std::vector<std::string> parameters, const DescriptorWait& wait,
+                   ReadDone done);
+
     // Columns a read fetched for the reads that follow it on this thread (a
     // request's first read taking along what its next ones will ask), from
     // `column` on in the first row of `rows`.
@@ -86,6 +98,11 @@ class PgDatabase {
     static void InJoined(Joined& joined, const std::function<void(PgConnection&)>& work);
     std::unique_ptr<PgConnection> Take();
     void Give(std::unique_ptr<PgConnection> connection);
+    // A connection for a read that waits on a loop, or none while so many
+    // are out that way that a thread waiting in Take might wait for them.
+    std::unique_ptr<PgConnection> TakeForLater();
+    void GiveFromLater(std::unique_ptr<PgConnection> connection);
+    void ReadNow(const char* sql, const std::vector<std::string>& parameters, const ReadDone& done);
 
     // Names this database in what its threads keep, never reused as an address may be.
     const std::uint64_t serial;
@@ -95,6 +112,8 @@ class PgDatabase {
     std::condition_variable returned;
     std::vector<std::unique_ptr<PgConnection>> idle;
     std::size_t open = 0;
+    // Connections out with a ReadLater.
+    std::size_t lent = 0;
 };
 
 }  // namespace SorrelDesktop::Coin

@@ -46,24 +46,45 @@ void PgPlayerStore::AddInvitation(const std::string& digest, std::int64_t utc) {
     });
 }
 
+namespace {
+
+// Every request is first authenticated and then, most often, only reads the
+// balance and the seat: they come along in the same trip, from the same snapshot.
+constexpr const char* FindPlayer =
+    "SELECT p.nickname, p.token_digest, a.coins, a.grant_day, s.table_id, s.seat "
+    "FROM players p LEFT JOIN accounts a ON a.id = p.id "
+    "LEFT JOIN online_seats s ON s.account = p.id WHERE p.id = $1";
+
+}  // namespace
+
+std::optional<PlayerStore::Player> PgPlayerStore::FromRows(
+    const std::string& account, const std::shared_ptr<const PgRows>& rows) {
+    if (rows->Count() == 0) {
+        return std::nullopt;
+    }
+    database->KeepAhead(PgCoinStore::AheadKey(account), {rows, 2});
+    database->KeepAhead(PgTables::AheadKey(account), {rows, 4});
+    return Player{rows->Text(0, 0), rows->Text(0, 1)};
+}
+
 std::optional<PlayerStore::Player> PgPlayerStore::Find(const std::string& account) {
     std::optional<Player> player;
     database->Read([&](PgConnection& db) {
-        // Every request is first authenticated and then, most often, only
-        // reads the balance and the seat: they come along in the same trip,
-        // from the same snapshot.
-        auto rows = std::make_shared<const PgRows>(
-            db.Run("SELECT p.nickname, p.token_digest, a.coins, a.grant_day, s.table_id, s.seat "
-                   "FROM players p LEFT JOIN accounts a ON a.id = p.id "
-                   "LEFT JOIN online_seats s ON s.account = p.id WHERE p.id = $1",
-                   {account}));
-        if (rows->Count() > 0) {
-            player = Player{rows->Text(0, 0), rows->Text(0, 1)};
-            database->KeepAhead(PgCoinStore::AheadKey(account), {rows, 2});
-            database->KeepAhead(PgTables::AheadKey(account), {rows, 4});
-        }
+        player = FromRows(account, std::make_shared<const PgRows>(db.Run(FindPlayer, {account})));
     });
     return player;
+}
+
+void PgPlayerStore::FindLater(const std::string& account, const DescriptorWait& wait, Found found) {
+    database->ReadLater(FindPlayer, {account}, wait,
+                        [this, account, found = std::move(found)](
+                            std::shared_ptr<const PgRows> rows, std::exception_ptr failure) {
+                            if (failure) {
+                                found(std::nullopt, failure);
+                            } else {
+                                found(FromRows(account, rows), nullptr);
+                            }
+                        });
 }
 
 }  // namespace SorrelDesktop::Coin

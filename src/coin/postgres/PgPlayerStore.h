@@ -20,8 +20,15 @@ class PgPlayerStore final : public PlayerStore {
     // Reads ahead the account's balance and seat for this thread's next
     // reads (PgCoinStore::FindAccount, PgTables::Find).
     std::optional<Player> Find(const std::string& account) override;
+    // The same read, the thread serving others while it is out; what it
+    // reads ahead is kept for the thread that `found` runs on.
+    void FindLater(const std::string& account, const DescriptorWait& wait, Found found) override;
 
   private:
+    // The player in the rows of the read, whose balance and seat are kept ahead.
+    std::optional<Player> FromRows(const std::string& account,
+                                   const std::shared_ptr<const PgRows>& rows);
+
     std::shared_ptr<PgDatabase> database;
 };
 

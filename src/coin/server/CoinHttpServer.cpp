@@ -220,21 +220,53 @@ HttpReply CoinHttpServer::Register(const HttpRequest& request) {
 void CoinHttpServer::Coins(const HttpRequest& request, const HttpListener::Respond& respond) {
     const double now = settings.clock();
     const std::optional<Credential> credential = BearerCredential(request.authorization);
-    std::optional<CoinCaller> caller;
-    if (credential && refusals.Wait(request.peer, now) > 0) {
+    if (!credential) {
+        Authenticated(request, respond, now, std::nullopt);
+        return;
+    }
+    if (refusals.Wait(request.peer, now) > 0) {
         respond(TooMany("too many refused credentials from this address",
                         refusals.Wait(request.peer, now)));
         return;
     }
-    try {
-        if (credential) {
+    const DescriptorWait wait = http.LoopWait();
+    if (!wait) {
+        // A waiting thread may as well wait.
+        std::optional<CoinCaller> caller;
+        try {
             caller = accounts.Authenticate(credential->account, credential->token);
+        } catch (const CoinStoreError& e) {
+            Unavailable(e, respond);
+            return;
         }
-    } catch (const CoinStoreError& e) {
-        std::cerr << "sorrel-coin-server: " << e.what() << '\n';
-        respond(Refusal(503, "accounts unavailable"));
+        Authenticated(request, respond, now, caller);
         return;
     }
+    // The loop serves other connections until the store has answered.
+    accounts.AuthenticateLater(credential->account, credential->token, wait,
+                               [this, request, respond, now](std::optional<CoinCaller> caller,
+                                                             std::exception_ptr failure) {
+                                   try {
+                                       if (failure) {
+                                           std::rethrow_exception(failure);
+                                       }
+                                       Authenticated(request, respond, now, caller);
+                                   } catch (const CoinStoreError& e) {
+                                       Unavailable(e, respond);
+                                   } catch (...) {
+                                       respond(Refusal(500, "internal error"));
+                                   }
+                               });
+}
+
+void CoinHttpServer::Unavailable(const CoinStoreError& error,
+                                 const HttpListener::Respond& respond) {
+    std::cerr << "sorrel-coin-server: " << error.what() << '\n';
+    respond(Refusal(503, "accounts unavailable"));
+}
+
+void CoinHttpServer::Authenticated(const HttpRequest& request, const HttpListener::Respond& respond,
+                                   double now, const std::optional<CoinCaller>& caller) {
     if (!caller) {
         refusals.Take(request.peer, now);
         HttpReply reply = Refusal(401, "unknown account or token");

@@ -5,15 +5,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "coin/CoinService.h"
 #include "coin/server/HttpListener.h"
 #include "coin/server/RateLimiter.h"
 
 namespace SorrelDesktop::Coin {
 
-class CoinService;
+class CoinStoreError;
 class PlayerAccounts;
 
 struct CoinHttpSettings {
@@ -74,6 +76,10 @@ class CoinHttpServer {
     void Route(const HttpRequest& request, const HttpListener::Respond& respond);
     HttpReply Register(const HttpRequest& request);
     void Coins(const HttpRequest& request, const HttpListener::Respond& respond);
+    // The rest of a request to the service, once its credential is checked.
+    void Authenticated(const HttpRequest& request, const HttpListener::Respond& respond, double now,
+                       const std::optional<CoinCaller>& caller);
+    static void Unavailable(const CoinStoreError& error, const HttpListener::Respond& respond);
     void TickLoop();
 
     CoinService& service;

@@ -12,6 +12,8 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -35,6 +37,26 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 constexpr std::size_t ReadChunk = 4096;
 constexpr double LingerSeconds = 2;
+
+// The loop this thread runs, on a serving thread.
+thread_local net::io_context* loopOfThisThread = nullptr;
+
+void WaitOnLoop(net::io_context& loop, int descriptor, bool writable, std::function<void()> ready) {
+    auto watched = std::make_shared<net::posix::stream_descriptor>(loop);
+    beast::error_code ec;
+    watched->assign(descriptor, ec);
+    if (ec) {
+        net::post(loop, std::move(ready));
+        return;
+    }
+    watched->async_wait(writable ? net::posix::stream_descriptor::wait_write
+                                 : net::posix::stream_descriptor::wait_read,
+                        [watched, ready = std::move(ready)](beast::error_code) {
+                            // Someone else's descriptor: watched, never closed.
+                            watched->release();
+                            ready();
+                        });
+}
 
 std::chrono::steady_clock::duration Span(double seconds) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(seconds));
@@ -429,6 +451,7 @@ int HttpListener::Start() {
     serving = true;
     for (const auto& loop : core->loops) {
         threads.emplace_back([&context = *loop] {
+            loopOfThisThread = &context;
             // Runs until stopped, also while no connection is open.
             const auto busy = net::make_work_guard(context);
             context.run();
@@ -474,6 +497,16 @@ void HttpListener::Serve(const HttpRequest& request, const Respond& respond) con
         // already given stands: a second one is dropped.
         respond(HttpReply{500, JsonRefusal("internal error"), {}});
     }
+}
+
+DescriptorWait HttpListener::LoopWait() const {
+    net::io_context* const loop = loopOfThisThread;
+    if (loop == nullptr) {
+        return {};
+    }
+    return [loop](int descriptor, bool writable, std::function<void()> ready) {
+        WaitOnLoop(*loop, descriptor, writable, std::move(ready));
+    };
 }
 
 std::size_t HttpListener::Connections() const {

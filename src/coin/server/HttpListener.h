@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "coin/DescriptorWait.h"
+
 namespace SorrelDesktop::Coin {
 
 struct HttpRequest {
@@ -93,6 +95,10 @@ class HttpListener {
     bool Waits(const HttpRequest& request) const { return mayWait && mayWait(request); }
     // Runs the handler on a waiting thread.
     void ServeLater(HttpRequest request, Respond respond);
+    // Waits through the event loop of the calling thread, so that a handler
+    // may answer later and the loop serves other connections meanwhile.
+    // Empty when the caller is not on one of the loops (a waiting thread).
+    DescriptorWait LoopWait() const;
     // Replies the handler was asked for and has not given yet.
     void Owe() { owed.fetch_add(1, std::memory_order_relaxed); }
     void Paid() { owed.fetch_sub(1, std::memory_order_release); }

@@ -30,17 +30,47 @@ std::string PlayerAccounts::NewInvitation(std::int64_t utc) {
     return code;
 }
 
-std::optional<CoinCaller> PlayerAccounts::Authenticate(std::string_view account,
-                                                       std::string_view token) {
-    if (!SecureToken::IsHex(account) || !AccessToken::WellFormed(token)) {
-        return std::nullopt;
-    }
-    const std::string id(account);
-    const std::optional<PlayerStore::Player> player = store->Find(id);
+namespace {
+
+bool WellFormed(std::string_view account, std::string_view token) {
+    return SecureToken::IsHex(account) && AccessToken::WellFormed(token);
+}
+
+std::optional<CoinCaller> Caller(std::string account, std::string_view token,
+                                 const std::optional<PlayerStore::Player>& player) {
     if (!player || !AccessToken::SameHash(player->digest, AccessToken::Hash(token))) {
         return std::nullopt;
     }
-    return CoinCaller{id, player->nickname};
+    return CoinCaller{std::move(account), player->nickname};
+}
+
+}  // namespace
+
+std::optional<CoinCaller> PlayerAccounts::Authenticate(std::string_view account,
+                                                       std::string_view token) {
+    if (!WellFormed(account, token)) {
+        return std::nullopt;
+    }
+    std::string id(account);
+    return Caller(id, token, store->Find(id));
+}
+
+void PlayerAccounts::AuthenticateLater(std::string_view account, std::string_view token,
+                                       const DescriptorWait& wait, Authenticated done) {
+    if (!WellFormed(account, token)) {
+        done(std::nullopt, nullptr);
+        return;
+    }
+    std::string id(account);
+    store->FindLater(id, wait,
+                     [id, token = std::string(token), done = std::move(done)](
+                         std::optional<PlayerStore::Player> player, std::exception_ptr failure) {
+                         if (failure) {
+                             done(std::nullopt, failure);
+                         } else {
+                             done(Caller(id, token, player), nullptr);
+                         }
+                     });
 }
 
 }  // namespace SorrelDesktop::Coin

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,13 @@ class PlayerAccounts {
 
     // The caller the credential belongs to, or nothing.
     std::optional<CoinCaller> Authenticate(std::string_view account, std::string_view token);
+
+    // The caller, or why the store could not tell (a CoinStoreError).
+    using Authenticated = std::function<void(std::optional<CoinCaller>, std::exception_ptr)>;
+    // Authenticate, answered through `done` on the calling thread; the store
+    // may wait for its database through `wait` meanwhile (PlayerStore::FindLater).
+    void AuthenticateLater(std::string_view account, std::string_view token,
+                           const DescriptorWait& wait, Authenticated done);
 
   private:
     std::unique_ptr<PlayerStore> store;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "coin/CoinWire.h"
@@ -134,6 +135,60 @@ TEST_F(CoinServerTest, RequestsWithoutAValidCredentialGet401AndNeverReachTheServ
     const httplib::Result lower = Coins("bearer " + alice.account + "." + alice.token, start);
     ASSERT_TRUE(lower);
     EXPECT_EQ(lower->status, 200);
+}
+
+TEST_F(CoinServerTest, ManyPlayersAtOnceOnOneServingThreadEachGetTheirOwnReplies) {
+    StopServer();
+    constexpr int Players = 12;
+    constexpr int Polls = 8;
+    CoinHttpSettings settings;
+    settings.threads = 1;
+    settings.registrationsPerHour = Players;
+    StartServer(settings);
+    std::vector<Player> players;
+    for (int i = 0; i < Players; ++i) {
+        players.push_back(Register("玩家" + std::to_string(i)));
+    }
+    const std::string list = ListRequest();
+    std::vector<std::vector<std::string>> polled(Players);
+    std::vector<std::string> dealt(Players);
+    std::vector<std::string> replayed(Players);
+    std::vector<int> refused(Players);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Players; ++i) {
+        clients.emplace_back([&, i] {
+            const Player& player = players[static_cast<std::size_t>(i)];
+            const std::string start = StartRequest();
+            const auto body = [](const httplib::Result& result) {
+                return result && result->status == 200 ? result->body : std::string("failed");
+            };
+            dealt[i] = CoinReplyReader::Read(body(Coins(player.Bearer(), start))).roundId;
+            for (int poll = 0; poll < Polls; ++poll) {
+                polled[i].push_back(body(Coins(player.Bearer(), list)));
+                // Few enough that the address's refusals stay under their limit.
+                if (poll % 4 != 0) {
+                    continue;
+                }
+                const httplib::Result wrong = Coins(
+                    "Bearer " + player.account + "." + players[(i + 1) % Players].token, list);
+                refused[i] += wrong && wrong->status == 401 ? 1 : 0;
+            }
+            const CoinReply again = CoinReplyReader::Read(body(Coins(player.Bearer(), start)));
+            replayed[i] = again.replayed ? again.roundId : "not replayed";
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    for (int i = 0; i < Players; ++i) {
+        SCOPED_TRACE(i);
+        const Player& player = players[static_cast<std::size_t>(i)];
+        EXPECT_FALSE(dealt[i].empty());
+        EXPECT_EQ(replayed[i], dealt[i]);
+        EXPECT_EQ(refused[i], Polls / 4);
+        const std::string expected = service->Handle({player.account, player.nickname}, list, now);
+        EXPECT_EQ(polled[i], std::vector<std::string>(Polls, expected));
+    }
 }
 
 TEST_F(CoinServerTest, BodiesOverTheLimitAreRefusedBeforeTheService) {
