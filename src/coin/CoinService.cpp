@@ -251,6 +251,10 @@ bool CoinService::MaySearch(const std::string& account, const std::string& reque
     return ready->rounds.Expert(account);
 }
 
+bool CoinService::OnlyReads(const std::string& request) {
+    return request.find(R"("online.list")") != std::string::npos;
+}
+
 void CoinService::Tick(double now) {
     {
         std::lock_guard lock(openMutex);

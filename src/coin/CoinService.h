@@ -86,6 +86,11 @@ class CoinService {
     // thread that may wait rather than one serving many connections. Cheap,
     // and only a guess: a wrong answer costs time, never a reply.
     bool MaySearch(const std::string& account, const std::string& request);
+    // Whether answering this request only reads (a lobby list), so that a
+    // server may wait for its credential without holding its thread; the
+    // rest run their transactions on that thread anyway. Cheap, and only a
+    // guess: a wrong answer costs time, never a reply.
+    static bool OnlyReads(const std::string& request);
 
   private:
     struct Parts;

@@ -229,9 +229,11 @@ void CoinHttpServer::Coins(const HttpRequest& request, const HttpListener::Respo
                         refusals.Wait(request.peer, now)));
         return;
     }
-    const DescriptorWait wait = http.LoopWait();
+    // A request with a transaction holds its loop for it anyway: waiting for
+    // its credential apart only costs it more (measured).
+    const DescriptorWait wait =
+        CoinService::OnlyReads(request.body) ? http.LoopWait() : DescriptorWait{};
     if (!wait) {
-        // A waiting thread may as well wait.
         std::optional<CoinCaller> caller;
         try {
             caller = accounts.Authenticate(credential->account, credential->token);
