@@ -420,8 +420,9 @@ TEST_F(PgCoinStoreTest, ReadsOutAtOnceOnOneThreadGiveWhatTheBlockingReadGives) {
         EXPECT_FALSE(tables.Find("q"));
     });
     find("nobody", [] {});
-    // The thread was held up by none of them.
-    EXPECT_EQ(loop.Waiting(), 3u);
+    // The thread was held up by none of them: one is out, the others go
+    // together once it is answered.
+    EXPECT_EQ(loop.Waiting(), 1u);
     EXPECT_TRUE(heard.empty());
     loop.Run();
     std::sort(heard.begin(), heard.end());

@@ -87,7 +87,6 @@ PgConnection::PgConnection(const std::string& conninfo) {
 }
 
 PgConnection::~PgConnection() {
-    PQclear(received);
     PQfinish(connection);
 }
 
@@ -175,12 +174,20 @@ PgRows PgConnection::Run(const char* sql, const std::vector<std::string>& parame
                                   values.data(), nullptr, nullptr, 0));
 }
 
-void PgConnection::Send(const char* sql, const std::vector<std::string>& parameters) {
-    const std::string& name = Prepared(sql, static_cast<int>(parameters.size()));
-    const std::vector<const char*> values = Values(parameters);
-    if (PQsetnonblocking(connection, 1) != 0 ||
-        PQsendQueryPrepared(connection, name.c_str(), static_cast<int>(values.size()),
-                            values.data(), nullptr, nullptr, 0) != 1) {
+void PgConnection::Send(const std::vector<Statement>& statements) {
+    // Nothing may be prepared once in the pipeline.
+    for (const Statement& statement : statements) {
+        Prepared(statement.sql, static_cast<int>(statement.parameters.size()));
+    }
+    received.clear();
+    bool sent = PQsetnonblocking(connection, 1) == 0 && PQenterPipelineMode(connection) == 1;
+    for (const Statement& statement : statements) {
+        const std::vector<const char*> values = Values(statement.parameters);
+        sent = sent && PQsendQueryPrepared(connection, prepared.at(statement.sql).c_str(),
+                                           static_cast<int>(values.size()), values.data(), nullptr,
+                                           nullptr, 0) == 1;
+    }
+    if (!sent || PQpipelineSync(connection) != 1) {
         broken = true;
         throw PgError("coin store: " + Trimmed(PQerrorMessage(connection)), false, true);
     }
@@ -199,28 +206,48 @@ bool PgConnection::Flush() {
     return left == 0;
 }
 
-std::optional<PgRows> PgConnection::Receive() {
+std::optional<std::vector<PgConnection::Answer>> PgConnection::Receive() {
     if (PQconsumeInput(connection) != 1) {
         broken = true;
         throw PgError("coin store: " + Trimmed(PQerrorMessage(connection)), false, true);
     }
-    // The answer ends with a null; PQgetResult would wait for what is not here yet.
+    // Each statement's answer ends with a null, the pipeline with its sync;
+    // PQgetResult would wait for what is not here yet.
+    bool ended = false;
     while (PQisBusy(connection) == 0) {
         pg_result* result = PQgetResult(connection);
         if (result == nullptr) {
+            // Two ends in a row: the server is gone before the sync.
+            if (ended) {
+                broken = true;
+                throw PgError("coin store: the database's answer was cut short: " +
+                                  Trimmed(PQerrorMessage(connection)),
+                              false, true);
+            }
+            ended = true;
+            continue;
+        }
+        ended = false;
+        if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
             // Everything else on this connection waits as it always did.
-            if (PQsetnonblocking(connection, 0) != 0) {
+            if (PQexitPipelineMode(connection) != 1 || PQsetnonblocking(connection, 0) != 0) {
                 broken = true;
             }
-            pg_result* rows = received;
-            received = nullptr;
-            return Checked(rows);
+            return std::move(received);
         }
-        if (received == nullptr) {
-            received = result;
-        } else {
+        Answer answer;
+        if (PQresultStatus(result) == PGRES_PIPELINE_ABORTED) {
             PQclear(result);
+            received.push_back(std::move(answer));
+            continue;
         }
+        try {
+            answer.rows.emplace(Checked(result));
+        } catch (const PgError&) {
+            answer.failure = std::current_exception();
+        }
+        received.push_back(std::move(answer));
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,25 +76,32 @@ class PgConnection {
     // Gone for good: what was asked last failed for want of the server.
     bool Lost() const;
 
-    // A statement sent without waiting for its answer (a statement not yet
-    // prepared on this connection is prepared first, waiting). Until its
-    // rows are taken with Receive nothing else may be asked here.
-    void Send(const char* sql, const std::vector<std::string>& parameters);
+    // Statements sent as one pipeline without waiting for their answers
+    // (those not yet prepared on this connection are prepared first,
+    // waiting). Until the answers are taken with Receive nothing else may be
+    // asked here.
+    struct Statement {
+        const char* sql;
+        std::vector<std::string> parameters;
+    };
+    void Send(const std::vector<Statement>& statements);
     // The descriptor to wait on for Flush and Receive.
     int Socket() const;
     // Sends on what Send left unsent; false while more remains (wait until
     // the socket is writable, then call again).
     bool Flush();
-    // Reads what arrived; the rows of the statement Send sent once they are
-    // all here, nothing while more is to come (wait until the socket is
-    // readable, then call again).
-    std::optional<PgRows> Receive();
+    // One statement's rows, or why there are none (a PgError); neither when
+    // it was not run, for an earlier one in its pipeline failed.
+    struct Answer {
+        std::optional<PgRows> rows;
+        std::exception_ptr failure;
+    };
+    // Reads what arrived; the answers of the statements Send sent, in their
+    // order, once all are here, nothing while more is to come (wait until
+    // the socket is readable, then call again).
+    std::optional<std::vector<Answer>> Receive();
 
   private:
-    struct Statement {
-        const char* sql;
-        std::vector<std::string> parameters;
-    };
     PgRows Checked(pg_result* result);
     const std::string& Prepared(const char* sql, int parameterCount);
     // The queued statements and then `last` as one pipeline; the rows of `last`.
@@ -102,8 +110,8 @@ class PgConnection {
     pg_conn* connection;
     std::vector<Statement> queued;
     std::uint64_t answered = 0;
-    // The rows Receive took before the end of their answer arrived.
-    pg_result* received = nullptr;
+    // The answers Receive took before the end of the pipeline arrived.
+    std::vector<Answer> received;
     // The conversation lost its thread (a pipeline answered out of order).
     bool broken = false;
     // Statement text → the name it was prepared under.

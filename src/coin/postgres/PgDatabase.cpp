@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "coin/postgres/PgPendingRead.h"
+#include "coin/postgres/PgLoopReads.h"
 
 namespace SorrelDesktop::Coin {
 
@@ -385,42 +385,50 @@ void PgDatabase::ReadNow(const char* sql, const std::vector<std::string>& parame
     done(failure ? nullptr : rows, failure);
 }
 
+PgLoopReads& PgDatabase::LoopReads() {
+    thread_local std::vector<std::pair<std::uint64_t, std::shared_ptr<PgLoopReads>>> ofThisThread;
+    for (const auto& [database, reads] : ofThisThread) {
+        if (database == serial) {
+            return *reads;
+        }
+    }
+    auto reads = std::make_shared<PgLoopReads>(
+        [this]() -> std::unique_ptr<PgConnection> {
+            try {
+                return TakeForLater();
+            } catch (const PgError&) {
+                // The read at once says why.
+                return nullptr;
+            }
+        },
+        [this](std::unique_ptr<PgConnection> connection) { GiveFromLater(std::move(connection)); });
+    ofThisThread.emplace_back(serial, reads);
+    return *reads;
+}
+
 void PgDatabase::ReadLater(const char* sql, std::vector<std::string> parameters,
                            const DescriptorWait& wait, ReadDone done) {
     DropAhead(serial);
-    std::unique_ptr<PgConnection> connection;
-    std::exception_ptr failure;
-    if (wait && JoinedHere() == nullptr) {
-        try {
-            connection = TakeForLater();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (failure) {
-        done(nullptr, failure);
-        return;
-    }
-    if (!connection) {
+    if (!wait || JoinedHere() != nullptr) {
         ReadNow(sql, parameters, done);
         return;
     }
-    PgPendingRead::Start(
-        std::move(connection), sql, parameters, wait,
-        [this, sql, parameters, done = std::move(done)](std::unique_ptr<PgConnection> used,
-                                                        std::optional<PgRows> rows,
-                                                        std::exception_ptr failed) {
-            const bool lost = used->Lost();
-            GiveFromLater(std::move(used));
+    PgLoopReads::Read read{
+        {sql, parameters},
+        [this, sql, parameters, done](std::optional<PgRows> rows, std::exception_ptr failure,
+                                      bool lost) {
             // What other requests on this thread kept meanwhile is not this one's.
             DropAhead(serial);
-            if (failed && lost) {
+            if (lost) {
                 // As Read does: again on a fresh connection.
                 ReadNow(sql, parameters, done);
                 return;
             }
-            done(rows ? std::make_shared<const PgRows>(std::move(*rows)) : nullptr, failed);
-        });
+            done(rows ? std::make_shared<const PgRows>(std::move(*rows)) : nullptr, failure);
+        }};
+    if (!LoopReads().Ask(std::move(read), wait)) {
+        ReadNow(sql, parameters, done);
+    }
 }
 
 void PgDatabase::KeepAhead(std::string key, Ahead ahead) {

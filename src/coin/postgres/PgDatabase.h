@@ -16,6 +16,8 @@
 
 namespace SorrelDesktop::Coin {
 
+class PgLoopReads;
+
 // The connections of one program to one database, shared by its threads,
 // and the transactions run on them. A connection found lost is dropped and
 // a new one made for the next transaction, so that the program serves again
@@ -66,7 +68,8 @@ class PgDatabase {
     using ReadDone = std::function<void(std::shared_ptr<const PgRows>, std::exception_ptr)>;
     // A read of one statement, answered through `done` on the calling
     // thread, which waits for the answer through `wait` and serves others
-    // meanwhile. Where that is not to be had (inside a transaction, no
+    // meanwhile; reads asked on one thread while another is out go together
+    // (PgLoopReads). Where that is not to be had (inside a transaction, no
     // connection to spare) or the connection proves lost, it is a Read of
     // the statement at once: the same answers and failures as that.
     void ReadLater(const char* sql, std::vector<std::string> parameters, const DescriptorWait& wait,
@@ -103,6 +106,8 @@ class PgDatabase {
     std::unique_ptr<PgConnection> TakeForLater();
     void GiveFromLater(std::unique_ptr<PgConnection> connection);
     void ReadNow(const char* sql, const std::vector<std::string>& parameters, const ReadDone& done);
+    // This thread's reads that wait on its loop.
+    PgLoopReads& LoopReads();
 
     // Names this database in what its threads keep, never reused as an address may be.
     const std::uint64_t serial;

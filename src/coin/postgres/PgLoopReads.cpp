@@ -1,0 +1,127 @@
+#include "coin/postgres/PgLoopReads.h"
+
+#include <utility>
+
+namespace SorrelDesktop::Coin {
+
+PgLoopReads::PgLoopReads(Lend lendConnection, GiveBack giveConnection)
+    : lend(std::move(lendConnection)), giveBack(std::move(giveConnection)) {}
+
+bool PgLoopReads::Ask(Read read, const DescriptorWait& waitFor) {
+    if (connection) {
+        asked.push_back(std::move(read));
+        return true;
+    }
+    connection = lend();
+    if (!connection) {
+        return false;
+    }
+    wait = waitFor;
+    out.push_back(std::move(read));
+    Send();
+    return true;
+}
+
+void PgLoopReads::Send() {
+    std::vector<PgConnection::Statement> statements;
+    statements.reserve(out.size());
+    for (const Read& read : out) {
+        statements.push_back(read.statement);
+    }
+    std::exception_ptr failure;
+    try {
+        connection->Send(statements);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Failed(failure);
+    } else {
+        Flush();
+    }
+}
+
+void PgLoopReads::Flush() {
+    bool sent = false;
+    std::exception_ptr failure;
+    try {
+        sent = connection->Flush();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Failed(failure);
+    } else if (sent) {
+        Await(false, &PgLoopReads::Receive);
+    } else {
+        Await(true, &PgLoopReads::Flush);
+    }
+}
+
+void PgLoopReads::Receive() {
+    std::optional<std::vector<PgConnection::Answer>> answers;
+    std::exception_ptr failure;
+    try {
+        answers = connection->Receive();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Failed(failure);
+    } else if (answers) {
+        Answered(std::move(*answers));
+    } else {
+        Await(false, &PgLoopReads::Receive);
+    }
+}
+
+void PgLoopReads::Await(bool writable, void (PgLoopReads::*next)()) {
+    wait(connection->Socket(), writable, [self = shared_from_this(), next] { ((*self).*next)(); });
+}
+
+void PgLoopReads::Answered(std::vector<PgConnection::Answer> answers) {
+    std::vector<Read> answered = std::move(out);
+    out = std::move(asked);
+    asked.clear();
+    if (out.empty()) {
+        giveBack(std::move(connection));
+    } else {
+        Send();
+    }
+    for (std::size_t i = 0; i < answered.size(); ++i) {
+        const bool run = i < answers.size() && (answers[i].rows || answers[i].failure);
+        if (run) {
+            answered[i].done(std::move(answers[i].rows), answers[i].failure, false);
+        } else {
+            // Not run: read at once instead.
+            answered[i].done(std::nullopt, nullptr, true);
+        }
+    }
+}
+
+void PgLoopReads::Failed(std::exception_ptr failure) {
+    std::vector<Read> failed = std::move(out);
+    out.clear();
+    const bool lost = connection->Lost();
+    giveBack(std::move(connection));
+    // What was asked meanwhile goes out on another connection, if there is one.
+    std::vector<Read> waiting = std::move(asked);
+    asked.clear();
+    if (!waiting.empty()) {
+        connection = lend();
+    }
+    if (connection) {
+        out = std::move(waiting);
+        waiting.clear();
+        Send();
+    }
+    for (Read& read : failed) {
+        read.done(std::nullopt, failure, lost);
+    }
+    // Without a connection they are read at once instead.
+    for (Read& read : waiting) {
+        read.done(std::nullopt, nullptr, true);
+    }
+}
+
+}  // namespace SorrelDesktop::Coin
