@@ -447,7 +447,8 @@ TEST_F(PgCoinStoreTest, AReadOutWhenTheDatabaseEndsItsSessionIsAskedAgainAndTheN
             });
     };
     find();
-    // The database ends every other session while the read is out.
+    find();
+    // The database ends every other session while one read is out and another waits for it.
     PgConnection(database->Conninfo())
         .Run(
             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
@@ -455,7 +456,32 @@ TEST_F(PgCoinStoreTest, AReadOutWhenTheDatabaseEndsItsSessionIsAskedAgainAndTheN
     loop.Run();
     find();
     loop.Run();
-    EXPECT_EQ(heard, (std::vector<std::string>{"甲", "甲"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"甲", "甲", "甲"}));
+}
+
+TEST_F(PgCoinStoreTest, AReadThatFailsAmongReadsSentTogetherFailsAlone) {
+    const auto server = database->Open(4);
+    PollLoop loop;
+    std::vector<std::string> heard;
+    const auto read = [&](const char* sql, const std::string& value) {
+        server->ReadLater(sql, {value}, loop.Wait(),
+                          [&](std::shared_ptr<const PgRows> rows, std::exception_ptr failure) {
+                              try {
+                                  if (failure) {
+                                      std::rethrow_exception(failure);
+                                  }
+                                  heard.push_back(rows->Text(0, 0));
+                              } catch (const CoinStoreError&) {
+                                  heard.push_back("failed");
+                              }
+                          });
+    };
+    read("SELECT $1::text", "first");
+    // These two go out together once the first is answered.
+    read("SELECT (1 / $1::integer)::text", "0");
+    read("SELECT $1::text", "third");
+    loop.Run();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "failed", "third"}));
 }
 
 // A request's balance comes along with its account's row lock; every read of
