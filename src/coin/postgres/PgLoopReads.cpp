@@ -1,8 +1,18 @@
 #include "coin/postgres/PgLoopReads.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace SorrelDesktop::Coin {
+
+namespace {
+
+// How fast the average follows the load, and where going out starts to pay.
+constexpr double Weight = 0.25;
+constexpr double Paying = 1.5;
+constexpr int TryEvery = 16;
+
+}  // namespace
 
 PgLoopReads::PgLoopReads(Lend lendConnection, GiveBack giveConnection)
     : lend(std::move(lendConnection)), giveBack(std::move(giveConnection)) {}
@@ -11,6 +21,9 @@ bool PgLoopReads::Ask(Read read, const DescriptorWait& waitFor) {
     if (connection) {
         asked.push_back(std::move(read));
         return true;
+    }
+    if (!WorthSending()) {
+        return false;
     }
     connection = lend();
     if (!connection) {
@@ -75,6 +88,14 @@ void PgLoopReads::Receive() {
     }
 }
 
+bool PgLoopReads::WorthSending() {
+    if (together >= Paying || ++readAtOnce >= TryEvery) {
+        readAtOnce = 0;
+        return true;
+    }
+    return false;
+}
+
 void PgLoopReads::Await(bool writable, void (PgLoopReads::*next)()) {
     wait(connection->Socket(), writable, [self = shared_from_this(), next] { ((*self).*next)(); });
 }
@@ -83,6 +104,7 @@ void PgLoopReads::Answered(std::vector<PgConnection::Answer> answers) {
     std::vector<Read> answered = std::move(out);
     out = std::move(asked);
     asked.clear();
+    together += Weight * (static_cast<double>(std::max<std::size_t>(1, out.size())) - together);
     if (out.empty()) {
         giveBack(std::move(connection));
     } else {

@@ -29,7 +29,8 @@ class PgLoopReads : public std::enable_shared_from_this<PgLoopReads> {
 
     PgLoopReads(Lend lend, GiveBack giveBack);
 
-    // False, with nothing asked, when no connection is to be had.
+    // False, with nothing asked, when no connection is to be had or going
+    // out would not pay: the caller reads at once instead.
     bool Ask(Read read, const DescriptorWait& wait);
 
   private:
@@ -40,6 +41,10 @@ class PgLoopReads : public std::enable_shared_from_this<PgLoopReads> {
     // The pipeline out is answered; the next one goes out first.
     void Answered(std::vector<PgConnection::Answer> answers);
     void Failed(std::exception_ptr failure);
+    // Whether a read asked while none is out should go out. Each trip costs
+    // the loop a wake-up more than a read at once does, which pays only when
+    // reads go together; now and then one goes out to see whether they would.
+    bool WorthSending();
 
     Lend lend;
     GiveBack giveBack;
@@ -47,6 +52,9 @@ class PgLoopReads : public std::enable_shared_from_this<PgLoopReads> {
     std::unique_ptr<PgConnection> connection;
     std::vector<Read> out;
     std::vector<Read> asked;
+    // Reads asked during each trip, on average (a trip with none counts one).
+    double together = 2;
+    int readAtOnce = 0;
 };
 
 }  // namespace SorrelDesktop::Coin
