@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "coin/SecureToken.h"
 #include "coin/SqliteCoinStore.h"
 #include "coin/postgres/PgConnection.h"
 
@@ -864,7 +865,8 @@ void BM_Settlements(benchmark::State& state) {
                 const std::string other = "bank";
                 Latencies mine;
                 while (!stop) {
-                    const std::string round = SecureRandom::Hex(16);
+                    // Ids as the server makes them, ordered by time.
+                    const std::string round = Coin::SecureToken::NewOrderedHex();
                     store.BeginRound(round, "online", 0);
                     mine.Time([&] {
                         return store.Settle(round, {{me, 5}, {other, -5}}, std::nullopt, 0);
