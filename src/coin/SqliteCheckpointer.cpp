@@ -32,6 +32,12 @@ std::uint64_t SqliteCheckpointer::Finished() const {
     return finished;
 }
 
+std::uint64_t SqliteCheckpointer::AwaitFinished(std::uint64_t seen) {
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished > seen; });
+    return finished;
+}
+
 void SqliteCheckpointer::Loop() {
     std::unique_lock lock(mutex);
     for (;;) {
@@ -50,6 +56,7 @@ void SqliteCheckpointer::Loop() {
         lock.lock();
         running = false;
         ++finished;
+        done.notify_all();
     }
 }
 

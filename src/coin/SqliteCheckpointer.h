@@ -27,6 +27,8 @@ class SqliteCheckpointer {
     // Copies finished so far (failed ones too: a failure loses nothing, the
     // log keeps every page and the next copy tries again).
     std::uint64_t Finished() const;
+    // Waits until more than `seen` copies have finished; returns Finished().
+    std::uint64_t AwaitFinished(std::uint64_t seen);
 
   private:
     void Loop();
@@ -34,6 +36,7 @@ class SqliteCheckpointer {
     SqliteDatabase database;
     mutable std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable done;
     bool asked = false;
     bool running = false;
     bool stopping = false;

@@ -8,6 +8,9 @@ namespace {
 
 // As many log pages as SQLite lets gather before it copies them back itself.
 constexpr int CheckpointPages = 1000;
+// Past this the writer waits for the checkpointer's copy: a checkpointer kept
+// from running, on a busy machine, must not let the log grow without bound.
+constexpr int MostLoggedPages = 2 * CheckpointPages;
 
 }  // namespace
 
@@ -200,10 +203,13 @@ void SqliteWriter::Checkpoint() {
         return;
     }
     if (checkpointer) {
-        const std::uint64_t finished = checkpointer->Finished();
+        std::uint64_t finished = checkpointer->Finished();
         if (finished == copiesSeen) {
             checkpointer->Ask();
-            return;
+            if (loggedPages < MostLoggedPages) {
+                return;
+            }
+            finished = checkpointer->AwaitFinished(copiesSeen);
         }
         // What was logged while it copied is left: copied here, with
         // nothing written meanwhile, so that the next batch starts the log
