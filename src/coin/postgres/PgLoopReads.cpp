@@ -102,9 +102,16 @@ void PgLoopReads::Await(bool writable, void (PgLoopReads::*next)()) {
 
 void PgLoopReads::Answered(std::vector<PgConnection::Answer> answers) {
     std::vector<Read> answered = std::move(out);
-    out = std::move(asked);
+    out.clear();
+    together += Weight * (static_cast<double>(std::max<std::size_t>(1, asked.size())) - together);
+    // Reads that go out one by one would cost the loop more than reading them at once.
+    std::vector<Read> atOnce;
+    if (together >= Paying) {
+        out = std::move(asked);
+    } else {
+        atOnce = std::move(asked);
+    }
     asked.clear();
-    together += Weight * (static_cast<double>(std::max<std::size_t>(1, out.size())) - together);
     if (out.empty()) {
         giveBack(std::move(connection));
     } else {
@@ -118,6 +125,9 @@ void PgLoopReads::Answered(std::vector<PgConnection::Answer> answers) {
             // Not run: read at once instead.
             answered[i].done(std::nullopt, nullptr, true);
         }
+    }
+    for (Read& read : atOnce) {
+        read.done(std::nullopt, nullptr, true);
     }
 }
 

@@ -20,7 +20,8 @@ class PgLoopReads : public std::enable_shared_from_this<PgLoopReads> {
     struct Read {
         PgConnection::Statement statement;
         // The rows, or why there are none (a PgError); `lost` when it was
-        // not answered for want of the connection or was not run at all.
+        // not answered for want of the connection or was not run at all
+        // (the caller then reads it at once).
         std::function<void(std::optional<PgRows>, std::exception_ptr, bool lost)> done;
     };
     // A connection to send on, or none to be had now; never raises.
