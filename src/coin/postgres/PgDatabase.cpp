@@ -135,6 +135,10 @@ PgDatabase::~PgDatabase() = default;
 std::unique_ptr<PgConnection> PgDatabase::Take() {
     std::unique_lock lock(mutex);
     returned.wait(lock, [&] { return !idle.empty() || open < maxConnections; });
+    return TakeHeld(lock);
+}
+
+std::unique_ptr<PgConnection> PgDatabase::TakeHeld(std::unique_lock<std::mutex>& lock) {
     if (!idle.empty()) {
         auto connection = std::move(idle.back());
         idle.pop_back();
@@ -167,28 +171,15 @@ std::unique_ptr<PgConnection> PgDatabase::TakeForLater() {
     std::unique_lock lock(mutex);
     // The other half is left to the threads that wait for a connection:
     // they may be the very loops these reads need to finish.
-    if (lent >= maxConnections / 2) {
+    if (lent >= maxConnections / 2 || (idle.empty() && open >= maxConnections)) {
         return nullptr;
     }
-    if (!idle.empty()) {
-        auto connection = std::move(idle.back());
-        idle.pop_back();
-        ++lent;
-        return connection;
-    }
-    if (open >= maxConnections) {
-        return nullptr;
-    }
-    ++open;
     ++lent;
-    lock.unlock();
     try {
-        return std::make_unique<PgConnection>(conninfo);
+        return TakeHeld(lock);
     } catch (...) {
-        lock.lock();
-        --open;
+        // TakeHeld holds the lock again when it raises.
         --lent;
-        returned.notify_one();
         throw;
     }
 }

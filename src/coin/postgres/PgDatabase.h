@@ -100,6 +100,8 @@ class PgDatabase {
     // Runs work as part of the joined transaction.
     static void InJoined(Joined& joined, const std::function<void(PgConnection&)>& work);
     std::unique_ptr<PgConnection> Take();
+    // With `lock` held and a connection to be had: an idle one, or a new one.
+    std::unique_ptr<PgConnection> TakeHeld(std::unique_lock<std::mutex>& lock);
     void Give(std::unique_ptr<PgConnection> connection);
     // A connection for a read that waits on a loop, or none while so many
     // are out that way that a thread waiting in Take might wait for them.

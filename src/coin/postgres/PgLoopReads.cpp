@@ -35,36 +35,38 @@ bool PgLoopReads::Ask(Read read, const DescriptorWait& waitFor) {
     return true;
 }
 
+template <typename Step>
+bool PgLoopReads::Survived(Step step) {
+    // Failed runs outside the handler: it may send again, and it calls back.
+    std::exception_ptr failure;
+    try {
+        step();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Failed(failure);
+    }
+    return !failure;
+}
+
 void PgLoopReads::Send() {
     std::vector<PgConnection::Statement> statements;
     statements.reserve(out.size());
     for (const Read& read : out) {
         statements.push_back(read.statement);
     }
-    std::exception_ptr failure;
-    try {
-        connection->Send(statements);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        Failed(failure);
-    } else {
+    if (Survived([&] { connection->Send(statements); })) {
         Flush();
     }
 }
 
 void PgLoopReads::Flush() {
     bool sent = false;
-    std::exception_ptr failure;
-    try {
-        sent = connection->Flush();
-    } catch (...) {
-        failure = std::current_exception();
+    if (!Survived([&] { sent = connection->Flush(); })) {
+        return;
     }
-    if (failure) {
-        Failed(failure);
-    } else if (sent) {
+    if (sent) {
         Await(false, &PgLoopReads::Receive);
     } else {
         Await(true, &PgLoopReads::Flush);
@@ -73,15 +75,10 @@ void PgLoopReads::Flush() {
 
 void PgLoopReads::Receive() {
     std::optional<std::vector<PgConnection::Answer>> answers;
-    std::exception_ptr failure;
-    try {
-        answers = connection->Receive();
-    } catch (...) {
-        failure = std::current_exception();
+    if (!Survived([&] { answers = connection->Receive(); })) {
+        return;
     }
-    if (failure) {
-        Failed(failure);
-    } else if (answers) {
+    if (answers) {
         Answered(std::move(*answers));
     } else {
         Await(false, &PgLoopReads::Receive);

@@ -42,6 +42,9 @@ class PgLoopReads : public std::enable_shared_from_this<PgLoopReads> {
     // The pipeline out is answered; the next one goes out first.
     void Answered(std::vector<PgConnection::Answer> answers);
     void Failed(std::exception_ptr failure);
+    // Runs one step on the connection; false when it raised, the pipeline then failed.
+    template <typename Step>
+    bool Survived(Step step);
     // Whether a read asked while none is out should go out. Each trip costs
     // the loop a wake-up more than a read at once does, which pays only when
     // reads go together; now and then one goes out to see whether they would.
