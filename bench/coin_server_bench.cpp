@@ -12,7 +12,10 @@
 // SORREL_BENCH_DATABASE (a postgresql:// URL, e.g. from scripts/pg-cluster run)
 // the server keeps its data there, and the loads run once more on one server
 // and on three servers sharing that database, and a soak kills and restarts
-// one of the three every two seconds.
+// one of the three every two seconds. Where this process may use enough cores
+// beyond its own, each of those servers gets SORREL_BENCH_NODE_CPUS (default
+// 2) of them to itself, as it would have a machine of its own; otherwise they
+// share the bench's cores.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -57,14 +60,27 @@ int Cpus() {
     return Setting("SORREL_BENCH_CPUS", 6);
 }
 
-// Four per core of the server's half, as the server itself takes by default.
+// As many per core as the server itself takes by default.
+constexpr int ThreadsPerCore = 4;
+
+// For the server's half of the cores.
 int ServerThreads() {
-    return 4 * std::max(1, Cpus() / 2);
+    return ThreadsPerCore * std::max(1, Cpus() / 2);
+}
+
+int NodeCpus() {
+    return Setting("SORREL_BENCH_NODE_CPUS", 2);
+}
+
+// The cores this process was given, before it kept to the first of them.
+cpu_set_t& Granted() {
+    static cpu_set_t granted;
+    return granted;
 }
 
 // The first cores this process may use, and no more: the children inherit them.
 void KeepToCpus() {
-    cpu_set_t allowed;
+    cpu_set_t& allowed = Granted();
     CPU_ZERO(&allowed);
     sched_getaffinity(0, sizeof allowed, &allowed);
     cpu_set_t chosen;
@@ -84,10 +100,34 @@ void KeepToCpus() {
     signal(SIGPIPE, SIG_IGN);
 }
 
+// Cores of their own for each of `nodes` servers, taken from those granted
+// beyond the bench's; empty when there are not enough for every one.
+std::vector<cpu_set_t> NodeCores(int nodes) {
+    std::vector<int> spare;
+    int skipped = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &Granted()) && ++skipped > Cpus()) {
+            spare.push_back(cpu);
+        }
+    }
+    if (static_cast<int>(spare.size()) < nodes * NodeCpus()) {
+        return {};
+    }
+    std::vector<cpu_set_t> cores(static_cast<std::size_t>(nodes));
+    for (int node = 0; node < nodes; ++node) {
+        CPU_ZERO(&cores[node]);
+        for (int i = 0; i < NodeCpus(); ++i) {
+            CPU_SET(spare[static_cast<std::size_t>(node * NodeCpus() + i)], &cores[node]);
+        }
+    }
+    return cores;
+}
+
 // A server program as a child; its port from the line it prints once serving.
 class Child {
   public:
-    explicit Child(std::vector<std::string> words) {
+    // On `cores` only, when given.
+    explicit Child(std::vector<std::string> words, const cpu_set_t* cores = nullptr) {
         int out[2];
         if (pipe(out) != 0) {
             throw std::runtime_error("no pipe");
@@ -99,6 +139,9 @@ class Child {
         argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
+            if (cores != nullptr) {
+                sched_setaffinity(0, sizeof *cores, cores);
+            }
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             close(out[1]);
@@ -161,7 +204,8 @@ std::string Database() {
     return url != nullptr ? url : "";
 }
 
-std::unique_ptr<Child> CoinServer(const ScratchDirectory& scratch, int threads = ServerThreads()) {
+std::unique_ptr<Child> CoinServer(const ScratchDirectory& scratch, int threads = ServerThreads(),
+                                  const cpu_set_t* cores = nullptr) {
     std::vector<std::string> words{SORREL_COIN_SERVER,
                                    "--port",
                                    "0",
@@ -176,7 +220,7 @@ std::unique_ptr<Child> CoinServer(const ScratchDirectory& scratch, int threads =
     const std::string database = Database();
     words.insert(words.end(), {database.empty() ? "--data-dir" : "--database",
                                database.empty() ? scratch.File("server") : database});
-    return std::make_unique<Child>(words);
+    return std::make_unique<Child>(words, cores);
 }
 
 std::unique_ptr<Child> Anchor() {
@@ -573,8 +617,10 @@ BENCHMARK(BM_ComputerRounds)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-// One server, then three on the same database, under the same load; each
-// server with a third of the threads when three share the cores.
+// One server, then three on the same database, under the same load. With
+// cores of their own each server has the same cores and threads in both runs,
+// as a machine of its own would; sharing the bench's cores, each has a third
+// of the threads.
 enum class NodesWork { LobbyPolls, SeatedPolls, Rounds };
 
 void NodesLoad(benchmark::State& state, NodesWork work) {
@@ -586,10 +632,14 @@ void NodesLoad(benchmark::State& state, NodesWork work) {
     }
     for (auto _ : state) {
         ScratchDirectory scratch;
+        const std::vector<cpu_set_t> cores = NodeCores(3);
         std::vector<std::unique_ptr<Child>> nodes;
-        for (int n = 0; n < 3; ++n) {
-            nodes.push_back(CoinServer(scratch, std::max(2, ServerThreads() / 3)));
+        for (std::size_t n = 0; n < 3; ++n) {
+            nodes.push_back(cores.empty()
+                                ? CoinServer(scratch, std::max(2, ServerThreads() / 3))
+                                : CoinServer(scratch, ThreadsPerCore * NodeCpus(), &cores[n]));
         }
+        state.counters["node_cpus"] = cores.empty() ? 0 : NodeCpus();
         std::vector<Player> players = RegisterPlayers(nodes[0]->port, connections);
         std::optional<Seated> seated;
         if (work == NodesWork::SeatedPolls) {
