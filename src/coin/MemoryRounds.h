@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -21,8 +23,18 @@ class MemoryRounds final : public KeptRounds {
     bool Expert(const std::string& account);
 
   private:
-    std::mutex mutex;
-    std::unordered_map<std::string, ComputerRound> rounds;
+    // Every request of a round passes here twice: one lock for all accounts
+    // made the request threads wait on each other.
+    static constexpr std::size_t Shards = 64;
+
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, ComputerRound> rounds;
+    };
+
+    Shard& ShardOf(const std::string& account);
+
+    std::array<Shard, Shards> shards;
     // Live expert rounds: while there are none, no request needs a look.
     std::atomic<int> expertRounds{0};
 };

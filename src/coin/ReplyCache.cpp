@@ -1,5 +1,6 @@
 #include "coin/ReplyCache.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace SorrelDesktop::Coin {
@@ -21,17 +22,22 @@ std::size_t ReplyCache::Entry::Size() const {
 }
 
 ReplyCache::ReplyCache(std::size_t maxReplyBytes, double keep)
-    : maxBytes(maxReplyBytes), keepSeconds(keep) {}
+    : maxShardBytes(std::max<std::size_t>(1, maxReplyBytes / Shards)), keepSeconds(keep) {}
+
+ReplyCache::Shard& ReplyCache::ShardOf(const std::string& key) {
+    return shards[std::hash<std::string>{}(key) % Shards];
+}
 
 std::optional<ReplyCache::Hit> ReplyCache::Find(const std::string& account,
                                                 const std::string& family,
                                                 const std::string& requestId,
                                                 const std::string& request, double now) {
     const std::string key = KeyOf(account, family);
-    std::lock_guard lock(mutex);
-    Trim(now);
-    const auto found = byKey.find(key);
-    if (found == byKey.end() || found->second->requestId != requestId) {
+    Shard& shard = ShardOf(key);
+    std::lock_guard lock(shard.mutex);
+    Trim(shard, now);
+    const auto found = shard.byKey.find(key);
+    if (found == shard.byKey.end() || found->second->requestId != requestId) {
         return std::nullopt;
     }
     const Entry& entry = *found->second;
@@ -43,29 +49,42 @@ void ReplyCache::Store(const std::string& account, const std::string& family,
                        double now) {
     Entry entry{KeyOf(account, family), requestId, std::hash<std::string>{}(request),
                 std::move(reply), now};
-    std::lock_guard lock(mutex);
-    if (const auto earlier = byKey.find(entry.key); earlier != byKey.end()) {
-        bytes -= earlier->second->Size();
-        entries.erase(earlier->second);
-        byKey.erase(earlier);
+    Shard& shard = ShardOf(entry.key);
+    std::lock_guard lock(shard.mutex);
+    if (const auto earlier = shard.byKey.find(entry.key); earlier != shard.byKey.end()) {
+        shard.bytes -= earlier->second->Size();
+        shard.entries.erase(earlier->second);
+        shard.byKey.erase(earlier);
     }
-    bytes += entry.Size();
+    shard.bytes += entry.Size();
     const std::string key = entry.key;
-    entries.push_back(std::move(entry));
-    byKey.emplace(key, std::prev(entries.end()));
-    Trim(now);
+    shard.entries.push_back(std::move(entry));
+    shard.byKey.emplace(key, std::prev(shard.entries.end()));
+    Trim(shard, now);
 }
 
-std::size_t ReplyCache::Bytes() const {
-    std::lock_guard lock(mutex);
+std::size_t ReplyCache::Bytes() {
+    double now = 0;
+    for (Shard& shard : shards) {
+        std::lock_guard lock(shard.mutex);
+        now = std::max(now, shard.latest);
+    }
+    std::size_t bytes = 0;
+    for (Shard& shard : shards) {
+        std::lock_guard lock(shard.mutex);
+        Trim(shard, now);
+        bytes += shard.bytes;
+    }
     return bytes;
 }
 
-void ReplyCache::Trim(double now) {
-    while (!entries.empty() && (bytes > maxBytes || now - entries.front().storedAt > keepSeconds)) {
-        bytes -= entries.front().Size();
-        byKey.erase(entries.front().key);
-        entries.pop_front();
+void ReplyCache::Trim(Shard& shard, double now) const {
+    shard.latest = std::max(shard.latest, now);
+    while (!shard.entries.empty() &&
+           (shard.bytes > maxShardBytes || now - shard.entries.front().storedAt > keepSeconds)) {
+        shard.bytes -= shard.entries.front().Size();
+        shard.byKey.erase(shard.entries.front().key);
+        shard.entries.pop_front();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <list>
 #include <mutex>
@@ -14,8 +15,8 @@ namespace SorrelDesktop::Coin {
 // the same identifier is answered the same way instead of being applied
 // twice. A client has one request in flight at a time and repeats only its
 // last one, and only for a while: replies older than KeepSeconds go, and the
-// oldest go first once all of them hold more than MaxBytes. Safe to call from
-// several threads.
+// oldest go first once the accounts sharing a part of the cache hold more
+// than that part's share of MaxBytes. Safe to call from several threads.
 class ReplyCache {
   public:
     static constexpr double KeepSeconds = 600;
@@ -34,9 +35,13 @@ class ReplyCache {
     void Store(const std::string& account, const std::string& family, const std::string& requestId,
                const std::string& request, std::string reply, double now);
 
-    std::size_t Bytes() const;
+    std::size_t Bytes();
 
   private:
+    // Every request passes here twice: one lock for all accounts made the
+    // request threads wait on each other.
+    static constexpr std::size_t Shards = 16;
+
     struct Entry {
         std::string key;
         std::string requestId;
@@ -46,16 +51,23 @@ class ReplyCache {
         std::size_t Size() const;
     };
 
-    // Drops what has expired or does not fit; called under the lock.
-    void Trim(double now);
+    struct Shard {
+        std::mutex mutex;
+        // Oldest first.
+        std::list<Entry> entries;
+        std::unordered_map<std::string, std::list<Entry>::iterator> byKey;
+        std::size_t bytes = 0;
+        // The latest `now` given here, so that Bytes counts no expired reply.
+        double latest = 0;
+    };
 
-    std::size_t maxBytes;
+    Shard& ShardOf(const std::string& key);
+    // Drops what has expired or does not fit; called under the shard's lock.
+    void Trim(Shard& shard, double now) const;
+
+    std::size_t maxShardBytes;
     double keepSeconds;
-    mutable std::mutex mutex;
-    // Oldest first.
-    std::list<Entry> entries;
-    std::unordered_map<std::string, std::list<Entry>::iterator> byKey;
-    std::size_t bytes = 0;
+    std::array<Shard, Shards> shards;
 };
 
 }  // namespace SorrelDesktop::Coin
