@@ -4,7 +4,7 @@
 SORREL_PACKAGES=(
     build-essential cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev libsqlite3-dev zlib1g-dev libcpp-httplib-dev libssl-dev libboost-dev libjemalloc-dev
+    nlohmann-json3-dev libsqlite3-dev libdeflate-dev libcpp-httplib-dev libssl-dev libboost-dev libjemalloc-dev
     postgresql libpq-dev
     espeak-ng sox zip
     fairy-stockfish

@@ -1,8 +1,9 @@
 #include "coin/PackedText.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "coin/CoinStoreError.h"
 
@@ -16,6 +17,17 @@ constexpr std::uint32_t LongestText = 16u << 20;
 // Fastest: the writer syncs what is packed, and the sync is what costs.
 constexpr int Level = 1;
 
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
 [[noreturn]] void Broken() {
     throw CoinStoreError("coin store: a kept reply cannot be read");
 }
@@ -27,13 +39,20 @@ std::string PackedText::Pack(std::string_view text) {
         throw CoinStoreError("coin store: a reply too long to keep");
     }
     const auto length = static_cast<std::uint32_t>(text.size());
-    uLongf size = compressBound(length);
-    std::string packed(LengthBytes + size, '\0');
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(Level));
+    if (!compressor) {
+        throw CoinStoreError("coin store: a reply could not be packed");
+    }
+    std::string packed(LengthBytes + libdeflate_zlib_compress_bound(compressor.get(), length),
+                       '\0');
     for (std::size_t i = 0; i < LengthBytes; ++i) {
         packed[i] = static_cast<char>((length >> (8 * i)) & 0xff);
     }
-    if (compress2(reinterpret_cast<Bytef*>(packed.data() + LengthBytes), &size,
-                  reinterpret_cast<const Bytef*>(text.data()), length, Level) != Z_OK) {
+    const std::size_t size =
+        libdeflate_zlib_compress(compressor.get(), text.data(), length, packed.data() + LengthBytes,
+                                 packed.size() - LengthBytes);
+    if (size == 0) {
         throw CoinStoreError("coin store: a reply could not be packed");
     }
     packed.resize(LengthBytes + size);
@@ -51,12 +70,16 @@ std::string PackedText::Unpack(std::string_view packed) {
     if (length > LongestText) {
         Broken();
     }
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor) {
+        throw CoinStoreError("coin store: a kept reply could not be unpacked");
+    }
     std::string text(length, '\0');
-    uLongf size = length;
-    if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
-                   reinterpret_cast<const Bytef*>(packed.data() + LengthBytes),
-                   static_cast<uLong>(packed.size() - LengthBytes)) != Z_OK ||
-        size != length) {
+    // Without a place for the size read, anything but exactly `length` bytes fails.
+    if (libdeflate_zlib_decompress(decompressor.get(), packed.data() + LengthBytes,
+                                   packed.size() - LengthBytes, text.data(), length,
+                                   nullptr) != LIBDEFLATE_SUCCESS) {
         Broken();
     }
     return text;

@@ -234,7 +234,12 @@ TEST_F(SqliteCoinStoreTest, AKeptReplyIsFoundAsItWasGivenAlsoInAFileFromAnEarlie
             "CREATE TABLE receipts(account TEXT NOT NULL, request_id TEXT NOT NULL, "
             "reply TEXT NOT NULL, PRIMARY KEY(account, request_id));"
             "INSERT INTO receipts VALUES('alice', 'earlier', 'kept as text'), "
-            "('alice', 'broken', x'ffffff7f00');"
+            "('alice', 'broken', x'ffffff7f00'), "
+            // Packed by zlib itself (level 1), as versions before kept them.
+            "('alice', 'deflated', x'360100007801ab56cacf56b22a292a4dd551ca4d2d2e4e4c4f55b2527ab1"
+            "7fe6931d0d4f37363cddbee9f9eefee7bb273f5f37fdc5fef6c70d4d4a3a4a29a969398925a9294a56d1"
+            "d54a45a9b98999799979e9409ea1b98ea18e49ac8e527262514a31d01c63135333730b4ba55a9de1a430"
+            "b6160059dc65cc');"
             "PRAGMA user_version = 2;");
     }
     {
@@ -256,6 +261,11 @@ TEST_F(SqliteCoinStoreTest, AKeptReplyIsFoundAsItWasGivenAlsoInAFileFromAnEarlie
     EXPECT_EQ(reopened.FindReceipt("round", "alice", "request"), reply);
     EXPECT_EQ(reopened.FindReceipt("other", "alice", "request"), std::nullopt);
     EXPECT_EQ(reopened.FindReceipt("any", "alice", "earlier"), "kept as text");
+    std::string deflated = R"({"ok":true,"message":"这一局已经结算过。","deflated":[)";
+    for (int i = 0; i < 6; ++i) {
+        deflated += std::string(i > 0 ? "," : "") + R"({"remaining":[17,1,4],"cards":"3456789"})";
+    }
+    EXPECT_EQ(reopened.FindReceipt("any", "alice", "deflated"), deflated + "]}");
     EXPECT_THROW(reopened.FindReceipt("any", "alice", "broken"), CoinStoreError);
 }
 
