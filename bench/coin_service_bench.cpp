@@ -12,6 +12,7 @@
 #include "coin/CoinService.h"
 #include "coin/CoinWire.h"
 #include "coin/ComputerRound.h"
+#include "coin/PackedText.h"
 #include "coin/SecureToken.h"
 #include "coin/SqliteCoinStore.h"
 
@@ -72,6 +73,45 @@ void BM_MoveReplyText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoveReplyText)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// Packing the reply a settling request keeps, on the requesting thread: the
+// settling replies of a few seeded rounds, packed in turn.
+void BM_KeptReplyPacking(benchmark::State& state) {
+    ScratchDirectory scratch;
+    CoinServiceOptions options;
+    options.databasePath = scratch.File();
+    options.dealSeed = [next = 7000u]() mutable { return next++; };
+    CoinService service(options);
+    Bench::RoundPlayer player;
+    std::vector<std::string> settling;
+    double now = 0;
+    while (settling.size() < 16) {
+        const std::string reply = service.Handle(player.Next(), now += 0.01);
+        if (!player.Take(reply)) {
+            state.SkipWithError(reply.c_str());
+            return;
+        }
+        if (player.Next().find("\"start\"") != std::string::npos) {
+            settling.push_back(reply);
+        }
+    }
+    std::size_t next = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string packed = PackedText::Pack(settling[next++ % settling.size()]);
+        bytes += packed.size();
+        benchmark::DoNotOptimize(packed.data());
+    }
+    std::size_t textBytes = 0;
+    for (const std::string& text : settling) {
+        textBytes += text.size();
+    }
+    state.counters["text_bytes"] =
+        static_cast<double>(textBytes) / static_cast<double>(settling.size());
+    state.counters["packed_bytes"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_KeptReplyPacking)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 // Polls of seated players while every table runs a round: each reply carries
 // the whole table list, so its cost grows with the number of tables.
