@@ -168,8 +168,9 @@ void CoinService::Handle(const CoinCaller& caller, const std::string& text, doub
         request.online && ReadOnly(request.kind) ? nullptr : ready->accounts.Shared();
     // A failure that may be retried is worked out afresh when the request comes again.
     const bool keep = !ReadOnly(request.kind);
-    const auto kept = [this, keep, account = caller.account, family, requestId = request.requestId,
-                       text, now, answer](std::string reply) {
+    // Made as an Answer at once: a lambda would be copied, texts and all, into one.
+    const Answer kept = [this, keep, account = caller.account, family,
+                         requestId = request.requestId, text, now, answer](std::string reply) {
         if (keep && !MayRetry(reply)) {
             replies.Store(account, family, requestId, text, reply, now);
         }
