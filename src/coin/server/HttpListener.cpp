@@ -1,10 +1,13 @@
 #include "coin/server/HttpListener.h"
 
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <type_traits>
 
@@ -17,6 +20,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -248,6 +252,13 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
                 if (answered->exchange(true)) {
                     return;
                 }
+                if constexpr (std::is_same_v<Stream, PlainStream>) {
+                    if (!self->OnItsLoop()) {
+                        self->SendAside(std::move(reply), close);
+                        self->listener.Paid();
+                        return;
+                    }
+                }
                 net::dispatch(self->stream.get_executor(),
                               [self, close, reply = std::move(reply)]() mutable {
                                   self->Write(std::move(reply), close);
@@ -266,7 +277,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         Write(HttpReply{status, JsonRefusal(message), {}}, true);
     }
 
-    void Write(HttpReply reply, bool close) {
+    void Prepare(HttpReply reply, bool close) {
         response = {};
         response.version(11);
         response.result(static_cast<unsigned>(reply.status));
@@ -277,6 +288,49 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         response.body() = std::move(reply.body);
         response.keep_alive(!close);
         response.prepare_payload();
+    }
+
+    bool OnItsLoop() {
+        return loopOfThisThread != nullptr &&
+               &net::query(stream.get_executor(), net::execution::context) ==
+                   static_cast<net::execution_context*>(loopOfThisThread);
+    }
+
+    // A reply given on another thread (once on disk, say) goes out from
+    // there at once, instead of after whatever its loop is busy with: the
+    // connection does nothing else while it waits for its reply. Only what
+    // the socket does not take at once goes through the loop.
+    void SendAside(HttpReply reply, bool close) {
+        Prepare(std::move(reply), close);
+        std::ostringstream serialized;
+        serialized << response;
+        auto wire = std::make_shared<std::string>(std::move(serialized).str());
+        const ssize_t sent = ::send(Lowest().socket().native_handle(), wire->data(), wire->size(),
+                                    MSG_DONTWAIT | MSG_NOSIGNAL);
+        const bool broken = sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        const std::size_t done = sent > 0 ? static_cast<std::size_t>(sent) : 0;
+        net::post(stream.get_executor(),
+                  [self = this->shared_from_this(), wire, done, broken, close] {
+                      if (broken || (close && done == wire->size())) {
+                          self->Close();
+                      } else if (done == wire->size()) {
+                          self->Next();
+                      } else {
+                          self->Lowest().expires_after(Span(self->settings.requestSeconds));
+                          net::async_write(self->stream, net::buffer(*wire) + done,
+                                           [self, wire, close](beast::error_code ec, std::size_t) {
+                                               if (ec || close) {
+                                                   self->Close();
+                                               } else {
+                                                   self->Next();
+                                               }
+                                           });
+                      }
+                  });
+    }
+
+    void Write(HttpReply reply, bool close) {
+        Prepare(std::move(reply), close);
         Lowest().expires_after(Span(settings.requestSeconds));
         http::async_write(
             stream, response,
