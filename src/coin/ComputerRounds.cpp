@@ -57,7 +57,7 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
     }
 
     if (request.kind == "sync") {
-        Round same = std::move(*live);
+        Round& same = *live;
         std::vector<Snapshot> snapshots;
         snapshots.push_back(Shot(same, std::nullopt, balance));
         Reply(request, account, nickname, balance, same, std::move(snapshots), kept, answer);
@@ -69,7 +69,7 @@ void ComputerRounds::Handle(const CoinRequest& request, const std::string& accou
     }
 
     // Find gave a copy: the kept round changes only once the reply can be given.
-    Round working = std::move(*live);
+    Round& working = *live;
     RoundEvent event;
     if (request.kind == "computer") {
         if (working.game.turn == 0) {

@@ -14,7 +14,8 @@ class KeptRounds {
     virtual ~KeptRounds() = default;
 
     virtual std::optional<ComputerRound> Find(const std::string& account) = 0;
-    virtual void Keep(const std::string& account, ComputerRound round) = 0;
+    // Takes the round over: it is large to move.
+    virtual void Keep(const std::string& account, ComputerRound&& round) = 0;
     // Only while the account's round is still that one.
     virtual void Forget(const std::string& account, const std::string& roundId) = 0;
 };

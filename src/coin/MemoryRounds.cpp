@@ -28,7 +28,7 @@ bool MemoryRounds::Expert(const std::string& account) {
     return live != shard.rounds.end() && live->second.level == ComputerLevel::Expert;
 }
 
-void MemoryRounds::Keep(const std::string& account, ComputerRound round) {
+void MemoryRounds::Keep(const std::string& account, ComputerRound&& round) {
     Shard& shard = ShardOf(account);
     std::lock_guard lock(shard.mutex);
     const auto live = shard.rounds.find(account);

@@ -16,7 +16,7 @@ namespace SorrelDesktop::Coin {
 class MemoryRounds final : public KeptRounds {
   public:
     std::optional<ComputerRound> Find(const std::string& account) override;
-    void Keep(const std::string& account, ComputerRound round) override;
+    void Keep(const std::string& account, ComputerRound&& round) override;
     void Forget(const std::string& account, const std::string& roundId) override;
 
     // Whether the account's round is at the expert level.

@@ -23,7 +23,7 @@ std::optional<ComputerRound> SharedRounds::Find(const std::string&) {
     }
 }
 
-void SharedRounds::Keep(const std::string&, ComputerRound round) {
+void SharedRounds::Keep(const std::string&, ComputerRound&& round) {
     request.KeepRound({round.id, round.Saved()});
     expert = round.level == ComputerLevel::Expert;
 }

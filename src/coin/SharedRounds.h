@@ -12,7 +12,7 @@ class SharedRounds final : public KeptRounds {
     explicit SharedRounds(SharedRequests::Request& request);
 
     std::optional<ComputerRound> Find(const std::string& account) override;
-    void Keep(const std::string& account, ComputerRound round) override;
+    void Keep(const std::string& account, ComputerRound&& round) override;
     void Forget(const std::string& account, const std::string& roundId) override;
 
     // The account's round at the end of the request is at the expert level.
