@@ -256,6 +256,10 @@ bool CoinService::OnlyReads(const std::string& request) {
     return request.find(R"("online.list")") != std::string::npos;
 }
 
+bool CoinService::AgainstTheComputer(const std::string& request) {
+    return request.find(R"("online.)") == std::string::npos;
+}
+
 void CoinService::Tick(double now) {
     {
         std::lock_guard lock(openMutex);

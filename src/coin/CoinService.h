@@ -91,6 +91,10 @@ class CoinService {
     // rest run their transactions on that thread anyway. Cheap, and only a
     // guess: a wrong answer costs time, never a reply.
     static bool OnlyReads(const std::string& request);
+    // Whether this request plays a round against the computer, whose
+    // credential a shared store may read in the request's own transaction.
+    // Cheap, and only a guess: a wrong answer costs time, never a reply.
+    static bool AgainstTheComputer(const std::string& request);
 
   private:
     struct Parts;

@@ -32,6 +32,15 @@ class PlayerStore {
     virtual void AddInvitation(const std::string& digest, std::int64_t utc) = 0;
     virtual std::optional<Player> Find(const std::string& account) = 0;
 
+    // Find, and `then` given the player, in one transaction that begins with
+    // the read where the store has them: what `then` asks of the store on
+    // this thread is part of it, and it commits once `then` returned; after
+    // a conflict both run again. Here: Find, then `then`.
+    virtual void FindWithin(const std::string& account,
+                            const std::function<void(const std::optional<Player>&)>& then) {
+        then(Find(account));
+    }
+
     // The player, or why the store could not tell (a CoinStoreError).
     using Found = std::function<void(std::optional<Player>, std::exception_ptr)>;
     // Find, answered through `found` on the calling thread; a store that can

@@ -321,6 +321,62 @@ TEST_F(PgCoinStoreTest, AKeptReplyIsGivenOnlyToTheRequestItWasMadeFor) {
                [](SharedRequests::Request& request) { EXPECT_FALSE(request.LastReply()); });
 }
 
+// A request against the computer reads its credential in its own
+// transaction: what it does in the store joins it and is kept only when the
+// whole commits; an unknown player is known without anything left locked.
+TEST_F(PgCoinStoreTest, ACredentialReadWithinARequestOpensTheRequestsTransaction) {
+    const auto server = database->Open();
+    PgPlayerStore players(server);
+    PgCoinStore store(server);
+    ASSERT_TRUE(players.Add("p", {"甲", "digest"}, 1, std::nullopt));
+    PgConnection other(database->Conninfo());
+    const auto rowIsFree = [&other] {
+        other.Execute("BEGIN");
+        bool free = true;
+        try {
+            other.Run("SELECT 1 FROM kept_replies WHERE account = 'p' FOR UPDATE NOWAIT");
+        } catch (const PgError&) {
+            free = false;
+        }
+        other.Execute("ROLLBACK");
+        return free;
+    };
+    const auto keep = [&store](const std::string& id) {
+        store.Shared()->Run("p", "computer", id, [&id](SharedRequests::Request& request) {
+            request.KeepRound({"round", "state " + id});
+            request.KeepReply({id, "asked", "answered " + id, 5});
+        });
+    };
+
+    keep("0");
+    players.FindWithin("p", [&](const std::optional<PlayerStore::Player>& player) {
+        ASSERT_TRUE(player);
+        EXPECT_EQ(player->digest, "digest");
+        keep("1");
+        // The request's row lock lasts until the whole transaction ends.
+        EXPECT_FALSE(rowIsFree());
+    });
+    EXPECT_TRUE(rowIsFree());
+
+    EXPECT_THROW(players.FindWithin("p",
+                                    [&](const std::optional<PlayerStore::Player>&) {
+                                        keep("2");
+                                        throw CoinStoreError("the request failed");
+                                    }),
+                 CoinStoreError);
+    store.Shared()->Run("p", "computer", "3", [](SharedRequests::Request& request) {
+        EXPECT_EQ(request.Round()->state, "state 1");
+    });
+
+    int asked = 0;
+    players.FindWithin("nobody", [&](const std::optional<PlayerStore::Player>& player) {
+        ++asked;
+        EXPECT_FALSE(player);
+    });
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(rowIsFree());
+}
+
 // A request is first authenticated; its balance and seat come along with the
 // credential, read once, in that thread and outside a transaction only, and
 // never past a change the thread made itself.

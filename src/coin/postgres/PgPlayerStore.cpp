@@ -75,6 +75,16 @@ std::optional<PlayerStore::Player> PgPlayerStore::Find(const std::string& accoun
     return player;
 }
 
+void PgPlayerStore::FindWithin(const std::string& account,
+                               const std::function<void(const std::optional<Player>&)>& then) {
+    // A request of a round is a transaction at repeatable read anyway
+    // (PgSharedRequests), which joins this one: one transaction instead of
+    // the read's own and the request's.
+    database->Transact(Isolation::RepeatableRead, Durability::AsNeeded, [&](PgConnection& db) {
+        then(FromRows(account, std::make_shared<const PgRows>(db.Run(FindPlayer, {account}))));
+    });
+}
+
 void PgPlayerStore::FindLater(const std::string& account, const DescriptorWait& wait, Found found) {
     database->ReadLater(FindPlayer, {account}, wait,
                         [this, account, found = std::move(found)](

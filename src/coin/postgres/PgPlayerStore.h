@@ -20,6 +20,9 @@ class PgPlayerStore final : public PlayerStore {
     // Reads ahead the account's balance and seat for this thread's next
     // reads (PgCoinStore::FindAccount, PgTables::Find).
     std::optional<Player> Find(const std::string& account) override;
+    // The read goes with the transaction's BEGIN, at repeatable read.
+    void FindWithin(const std::string& account,
+                    const std::function<void(const std::optional<Player>&)>& then) override;
     // The same read, the thread serving others while it is out; what it
     // reads ahead is kept for the thread that `found` runs on.
     void FindLater(const std::string& account, const DescriptorWait& wait, Found found) override;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -233,6 +235,10 @@ void CoinHttpServer::Coins(const HttpRequest& request, const HttpListener::Respo
     // its credential apart only costs it more (measured).
     const DescriptorWait wait =
         CoinService::OnlyReads(request.body) ? http.LoopWait() : DescriptorWait{};
+    if (!wait && CoinService::AgainstTheComputer(request.body)) {
+        AuthenticatedWithin(request, respond, now, credential->account, credential->token);
+        return;
+    }
     if (!wait) {
         std::optional<CoinCaller> caller;
         try {
@@ -259,6 +265,58 @@ void CoinHttpServer::Coins(const HttpRequest& request, const HttpListener::Respo
                                        respond(Refusal(500, "internal error"));
                                    }
                                });
+}
+
+void CoinHttpServer::AuthenticatedWithin(const HttpRequest& request,
+                                         const HttpListener::Respond& respond, double now,
+                                         std::string_view account, std::string_view token) {
+    // A reply made inside the transaction waits for its commit; one made
+    // later (a store that settles on a thread of its own) goes out as it
+    // comes; none goes out after the transaction failed.
+    struct Held {
+        std::mutex mutex;
+        bool ended = false;
+        bool failed = false;
+        std::optional<HttpReply> reply;
+    };
+    const auto held = std::make_shared<Held>();
+    const HttpListener::Respond hold = [held, respond](HttpReply reply) {
+        std::unique_lock lock(held->mutex);
+        if (!held->ended) {
+            held->reply = std::move(reply);
+            return;
+        }
+        if (held->failed) {
+            return;
+        }
+        lock.unlock();
+        respond(std::move(reply));
+    };
+    const auto end = [&held](bool failed) {
+        std::lock_guard lock(held->mutex);
+        held->ended = true;
+        held->failed = failed;
+        std::optional<HttpReply> reply = std::move(held->reply);
+        held->reply.reset();
+        return reply;
+    };
+    try {
+        accounts.AuthenticateWithin(account, token, [&](const std::optional<CoinCaller>& caller) {
+            // A run again after a conflict makes its own reply.
+            {
+                std::lock_guard lock(held->mutex);
+                held->reply.reset();
+            }
+            Authenticated(request, hold, now, caller);
+        });
+    } catch (const CoinStoreError& e) {
+        end(true);
+        Unavailable(e, respond);
+        return;
+    }
+    if (std::optional<HttpReply> reply = end(false)) {
+        respond(std::move(*reply));
+    }
 }
 
 void CoinHttpServer::Unavailable(const CoinStoreError& error,

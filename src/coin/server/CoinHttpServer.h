@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "coin/CoinService.h"
@@ -79,6 +80,10 @@ class CoinHttpServer {
     // The rest of a request to the service, once its credential is checked.
     void Authenticated(const HttpRequest& request, const HttpListener::Respond& respond, double now,
                        const std::optional<CoinCaller>& caller);
+    // The credential and the rest in one transaction of the store; the
+    // reply goes out once it committed.
+    void AuthenticatedWithin(const HttpRequest& request, const HttpListener::Respond& respond,
+                             double now, std::string_view account, std::string_view token);
     static void Unavailable(const CoinStoreError& error, const HttpListener::Respond& respond);
     void TickLoop();
 

@@ -55,6 +55,19 @@ std::optional<CoinCaller> PlayerAccounts::Authenticate(std::string_view account,
     return Caller(id, token, store->Find(id));
 }
 
+void PlayerAccounts::AuthenticateWithin(
+    std::string_view account, std::string_view token,
+    const std::function<void(const std::optional<CoinCaller>&)>& then) {
+    if (!WellFormed(account, token)) {
+        then(std::nullopt);
+        return;
+    }
+    const std::string id(account);
+    store->FindWithin(id, [&](const std::optional<PlayerStore::Player>& player) {
+        then(Caller(id, token, player));
+    });
+}
+
 void PlayerAccounts::AuthenticateLater(std::string_view account, std::string_view token,
                                        const DescriptorWait& wait, Authenticated done) {
     if (!WellFormed(account, token)) {

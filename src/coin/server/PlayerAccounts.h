@@ -41,6 +41,11 @@ class PlayerAccounts {
     // The caller the credential belongs to, or nothing.
     std::optional<CoinCaller> Authenticate(std::string_view account, std::string_view token);
 
+    // Authenticate, and `then` given the caller, in one transaction of the
+    // store (PlayerStore::FindWithin); `then` may run again after a conflict.
+    void AuthenticateWithin(std::string_view account, std::string_view token,
+                            const std::function<void(const std::optional<CoinCaller>&)>& then);
+
     // The caller, or why the store could not tell (a CoinStoreError).
     using Authenticated = std::function<void(std::optional<CoinCaller>, std::exception_ptr)>;
     // Authenticate, answered through `done` on the calling thread; the store
