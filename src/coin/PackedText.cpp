@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "coin/CoinStoreError.h"
 
@@ -22,6 +24,43 @@ struct FreeCompressor {
         libdeflate_free_compressor(compressor);
     }
 };
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
+// Setting a compressor up costs a quarter of packing a reply: those made are
+// kept for the next, as many as ever packed at once.
+class Compressors {
+  public:
+    Compressor Take() {
+        {
+            std::lock_guard lock(mutex);
+            if (!idle.empty()) {
+                Compressor compressor = std::move(idle.back());
+                idle.pop_back();
+                return compressor;
+            }
+        }
+        Compressor made(libdeflate_alloc_compressor(Level));
+        if (!made) {
+            throw CoinStoreError("coin store: a reply could not be packed");
+        }
+        return made;
+    }
+
+    void Give(Compressor compressor) {
+        std::lock_guard lock(mutex);
+        idle.push_back(std::move(compressor));
+    }
+
+  private:
+    std::mutex mutex;
+    std::vector<Compressor> idle;
+};
+
+Compressors& SharedCompressors() {
+    static Compressors compressors;
+    return compressors;
+}
+
 struct FreeDecompressor {
     void operator()(libdeflate_decompressor* decompressor) const {
         libdeflate_free_decompressor(decompressor);
@@ -39,11 +78,7 @@ std::string PackedText::Pack(std::string_view text) {
         throw CoinStoreError("coin store: a reply too long to keep");
     }
     const auto length = static_cast<std::uint32_t>(text.size());
-    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-        libdeflate_alloc_compressor(Level));
-    if (!compressor) {
-        throw CoinStoreError("coin store: a reply could not be packed");
-    }
+    Compressor compressor = SharedCompressors().Take();
     std::string packed(LengthBytes + libdeflate_zlib_compress_bound(compressor.get(), length),
                        '\0');
     for (std::size_t i = 0; i < LengthBytes; ++i) {
@@ -52,6 +87,7 @@ std::string PackedText::Pack(std::string_view text) {
     const std::size_t size =
         libdeflate_zlib_compress(compressor.get(), text.data(), length, packed.data() + LengthBytes,
                                  packed.size() - LengthBytes);
+    SharedCompressors().Give(std::move(compressor));
     if (size == 0) {
         throw CoinStoreError("coin store: a reply could not be packed");
     }
