@@ -47,19 +47,25 @@ std::optional<ReplyCache::Hit> ReplyCache::Find(const std::string& account,
 void ReplyCache::Store(const std::string& account, const std::string& family,
                        const std::string& requestId, const std::string& request, std::string reply,
                        double now) {
-    Entry entry{KeyOf(account, family), requestId, std::hash<std::string>{}(request),
-                std::move(reply), now};
-    Shard& shard = ShardOf(entry.key);
+    std::string key = KeyOf(account, family);
+    const std::size_t requestHash = std::hash<std::string>{}(request);
+    Shard& shard = ShardOf(key);
     std::lock_guard lock(shard.mutex);
-    if (const auto earlier = shard.byKey.find(entry.key); earlier != shard.byKey.end()) {
-        shard.bytes -= earlier->second->Size();
-        shard.entries.erase(earlier->second);
-        shard.byKey.erase(earlier);
+    if (const auto earlier = shard.byKey.find(key); earlier != shard.byKey.end()) {
+        // The account's next request: its entry is renewed and becomes the newest.
+        Entry& entry = *earlier->second;
+        shard.bytes -= entry.Size();
+        entry.requestId = requestId;
+        entry.requestHash = requestHash;
+        entry.reply = std::move(reply);
+        entry.storedAt = now;
+        shard.bytes += entry.Size();
+        shard.entries.splice(shard.entries.end(), shard.entries, earlier->second);
+    } else {
+        shard.entries.push_back(Entry{key, requestId, requestHash, std::move(reply), now});
+        shard.bytes += shard.entries.back().Size();
+        shard.byKey.emplace(std::move(key), std::prev(shard.entries.end()));
     }
-    shard.bytes += entry.Size();
-    const std::string key = entry.key;
-    shard.entries.push_back(std::move(entry));
-    shard.byKey.emplace(key, std::prev(shard.entries.end()));
     Trim(shard, now);
 }
 
