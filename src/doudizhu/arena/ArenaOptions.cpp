@@ -79,7 +79,7 @@ std::string ArenaOptions::Usage() {
            "  --threads T         deals played at once; same results for any T (default 1)\n"
            "  --json              one JSON object instead of the table\n"
            "  --budget-ms MS      search: time limit per decision (default 200)\n"
-           "  --playouts N        search: most playouts per decision (default 600)\n"
+           "  --playouts N        search: most playouts per decision (default 1800)\n"
            "  --search-threads T  search: threads per decision (default 1)\n"
 
            "  -h, --help          this text\n"

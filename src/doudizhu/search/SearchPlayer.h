@@ -15,7 +15,8 @@ struct SearchSettings {
     int budgetMs = 200;
     // At most this many playouts per decision. Below the time limit the answer
     // depends only on the seed and what the seat knows, whatever the threads.
-    int playouts = 600;
+    // 1800 won more deals than 600 and still fits the budget on most decisions.
+    int playouts = 1800;
     static constexpr int MostPlayouts = 200'000;  // results are kept per playout
     int threads = 1;
     std::uint64_t seed = 1;
