@@ -23,14 +23,18 @@ using Bench::Json;
 using Bench::Latencies;
 using Bench::ScratchDirectory;
 
+// Seeded deals: two runs, or two builds, play the same rounds.
+CoinServiceOptions SeededRounds(const ScratchDirectory& scratch) {
+    CoinServiceOptions options;
+    options.databasePath = scratch.File();
+    options.dealSeed = [next = 7000u]() mutable { return next++; };
+    return options;
+}
+
 // Requests of whole rounds against the computer, start to settlement.
 void BM_ComputerRoundRequests(benchmark::State& state) {
     ScratchDirectory scratch;
-    CoinServiceOptions options;
-    options.databasePath = scratch.File();
-    // Seeded deals: two runs, or two builds, play the same rounds.
-    options.dealSeed = [next = 7000u]() mutable { return next++; };
-    CoinService service(options);
+    CoinService service(SeededRounds(scratch));
     Latencies latencies;
     Bench::RoundPlayer player;
     double now = 0;
@@ -78,10 +82,7 @@ BENCHMARK(BM_MoveReplyText)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 // settling replies of a few seeded rounds, packed in turn.
 void BM_KeptReplyPacking(benchmark::State& state) {
     ScratchDirectory scratch;
-    CoinServiceOptions options;
-    options.databasePath = scratch.File();
-    options.dealSeed = [next = 7000u]() mutable { return next++; };
-    CoinService service(options);
+    CoinService service(SeededRounds(scratch));
     Bench::RoundPlayer player;
     std::vector<std::string> settling;
     double now = 0;

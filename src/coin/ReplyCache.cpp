@@ -69,12 +69,7 @@ void ReplyCache::Store(const std::string& account, const std::string& family,
     Trim(shard, now);
 }
 
-std::size_t ReplyCache::Bytes() {
-    double now = 0;
-    for (Shard& shard : shards) {
-        std::lock_guard lock(shard.mutex);
-        now = std::max(now, shard.latest);
-    }
+std::size_t ReplyCache::Bytes(double now) {
     std::size_t bytes = 0;
     for (Shard& shard : shards) {
         std::lock_guard lock(shard.mutex);
@@ -85,7 +80,6 @@ std::size_t ReplyCache::Bytes() {
 }
 
 void ReplyCache::Trim(Shard& shard, double now) const {
-    shard.latest = std::max(shard.latest, now);
     while (!shard.entries.empty() &&
            (shard.bytes > maxShardBytes || now - shard.entries.front().storedAt > keepSeconds)) {
         shard.bytes -= shard.entries.front().Size();

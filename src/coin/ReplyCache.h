@@ -35,7 +35,8 @@ class ReplyCache {
     void Store(const std::string& account, const std::string& family, const std::string& requestId,
                const std::string& request, std::string reply, double now);
 
-    std::size_t Bytes();
+    // What is held at `now`, expired replies left out.
+    std::size_t Bytes(double now);
 
   private:
     // Every request passes here twice: one lock for all accounts made the
@@ -57,8 +58,6 @@ class ReplyCache {
         std::list<Entry> entries;
         std::unordered_map<std::string, std::list<Entry>::iterator> byKey;
         std::size_t bytes = 0;
-        // The latest `now` given here, so that Bytes counts no expired reply.
-        double latest = 0;
     };
 
     Shard& ShardOf(const std::string& key);

@@ -44,7 +44,7 @@ TEST(ReplyCacheTest, KeepsTheLastReplyOfEachAccountAndFamilyForAWhile) {
     // Then they go once their time is over.
     EXPECT_TRUE(cache.Find("alice", "computer", "id3", "bid", 2 + ReplyCache::KeepSeconds));
     EXPECT_FALSE(cache.Find("alice", "computer", "id3", "bid", 3 + ReplyCache::KeepSeconds));
-    EXPECT_EQ(cache.Bytes(), 0u);
+    EXPECT_EQ(cache.Bytes(3 + ReplyCache::KeepSeconds), 0u);
 }
 
 TEST(ReplyCacheTest, ManyAccountsNeverHoldMoreThanItsBytes) {
@@ -53,9 +53,9 @@ TEST(ReplyCacheTest, ManyAccountsNeverHoldMoreThanItsBytes) {
     const std::string reply(1000, 'r');
     for (int i = 0; i < 10000; ++i) {
         cache.Store("player" + std::to_string(i), "computer", "id", "start", reply, 0);
-        ASSERT_LE(cache.Bytes(), Budget);
+        ASSERT_LE(cache.Bytes(0), Budget);
     }
-    EXPECT_GT(cache.Bytes(), Budget / 2);
+    EXPECT_GT(cache.Bytes(0), Budget / 2);
     EXPECT_TRUE(cache.Find("player9999", "computer", "id", "start", 0));
     EXPECT_FALSE(cache.Find("player0", "computer", "id", "start", 0));
 }

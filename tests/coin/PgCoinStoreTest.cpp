@@ -58,6 +58,37 @@ class PollLoop {
     std::vector<Waiter> waiting;
 };
 
+// A server's view of players p and q: p has 100 coins and sits at table 1.
+struct TwoPlayers {
+    TwoPlayers(const std::shared_ptr<PgDatabase>& server, const std::string& digestP,
+               const std::string& digestQ)
+        : players(server),
+          store(server),
+          accounts(std::make_unique<PgCoinStore>(server), [] { return std::int64_t{1}; }),
+          tables(server, OneTable(accounts), accounts) {
+        EXPECT_TRUE(players.Add("p", {"甲", digestP}, 1, std::nullopt));
+        EXPECT_TRUE(players.Add("q", {"乙", digestQ}, 1, std::nullopt));
+        store.CreateAccount("p", 100, 1, 1);
+        tables.At(
+            1,
+            [](OnlineTable& table, OnlineTables::Seating& seating) {
+                seating.Took("p", table.Sit("p", "甲", 5));
+            },
+            true);
+    }
+
+    static std::vector<OnlineTable> OneTable(CoinAccounts& accounts) {
+        std::vector<OnlineTable> fresh;
+        fresh.emplace_back(1, accounts, 30);
+        return fresh;
+    }
+
+    PgPlayerStore players;
+    PgCoinStore store;
+    CoinAccounts accounts;
+    PgTables tables;
+};
+
 class PgCoinStoreTest : public ::testing::Test {
   public:
     void SetUp() override {
@@ -382,21 +413,10 @@ TEST_F(PgCoinStoreTest, ACredentialReadWithinARequestOpensTheRequestsTransaction
 // never past a change the thread made itself.
 TEST_F(PgCoinStoreTest, TheBalanceAndSeatReadWithACredentialServeTheNextReadsOnce) {
     const auto server = database->Open();
-    PgPlayerStore players(server);
-    PgCoinStore store(server);
-    CoinAccounts accounts(std::make_unique<PgCoinStore>(server), [] { return std::int64_t{1}; });
-    std::vector<OnlineTable> fresh;
-    fresh.emplace_back(1, accounts, 30);
-    PgTables tables(server, fresh, accounts);
-    ASSERT_TRUE(players.Add("p", {"甲", "digest"}, 1, std::nullopt));
-    ASSERT_TRUE(players.Add("q", {"乙", "digest"}, 1, std::nullopt));
-    store.CreateAccount("p", 100, 1, 1);
-    tables.At(
-        1,
-        [](OnlineTable& table, OnlineTables::Seating& seating) {
-            seating.Took("p", table.Sit("p", "甲", 5));
-        },
-        true);
+    TwoPlayers world(server, "digest", "digest");
+    PgPlayerStore& players = world.players;
+    PgCoinStore& store = world.store;
+    PgTables& tables = world.tables;
     // Another server's changes after the credential was read.
     PgConnection other(database->Conninfo());
     const auto elsewhere = [&other](std::int64_t coins) {
@@ -431,21 +451,10 @@ TEST_F(PgCoinStoreTest, TheBalanceAndSeatReadWithACredentialServeTheNextReadsOnc
 
 TEST_F(PgCoinStoreTest, ReadsOutAtOnceOnOneThreadGiveWhatTheBlockingReadGives) {
     const auto server = database->Open();
-    PgPlayerStore players(server);
-    PgCoinStore store(server);
-    CoinAccounts accounts(std::make_unique<PgCoinStore>(server), [] { return std::int64_t{1}; });
-    std::vector<OnlineTable> fresh;
-    fresh.emplace_back(1, accounts, 30);
-    PgTables tables(server, fresh, accounts);
-    ASSERT_TRUE(players.Add("p", {"甲", "digest-p"}, 1, std::nullopt));
-    ASSERT_TRUE(players.Add("q", {"乙", "digest-q"}, 1, std::nullopt));
-    store.CreateAccount("p", 100, 1, 1);
-    tables.At(
-        1,
-        [](OnlineTable& table, OnlineTables::Seating& seating) {
-            seating.Took("p", table.Sit("p", "甲", 5));
-        },
-        true);
+    TwoPlayers world(server, "digest-p", "digest-q");
+    PgPlayerStore& players = world.players;
+    PgCoinStore& store = world.store;
+    PgTables& tables = world.tables;
     PgConnection other(database->Conninfo());
 
     const auto told = [](const std::string& account,
